@@ -1,0 +1,9 @@
+# eat_warnings(target): strict warnings, treated as errors, for the project's own code.
+function(eat_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /WX)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+      -Wconversion -Wnon-virtual-dtor -Wold-style-cast -Werror)
+  endif()
+endfunction()

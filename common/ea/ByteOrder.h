@@ -1,0 +1,56 @@
+// Little- and big-endian loads and stores over byte views.
+// Every multi-byte number in the EA container, AVI and WAV files goes through these.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace ea {
+
+constexpr std::uint16_t LoadLE16(const std::uint8_t* p) noexcept
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+constexpr std::uint32_t LoadLE32(const std::uint8_t* p) noexcept
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+constexpr std::uint32_t LoadBE32(const std::uint8_t* p) noexcept
+{
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+constexpr void StoreLE16(std::uint8_t* p, std::uint16_t v) noexcept
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+constexpr void StoreLE32(std::uint8_t* p, std::uint32_t v) noexcept
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+constexpr std::uint32_t ByteSwap32(std::uint32_t v) noexcept
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+// Span forms: the caller guarantees the span holds the bytes read.
+inline std::uint32_t LoadLE32(std::span<const std::uint8_t> s, std::size_t at) noexcept
+{
+    return LoadLE32(s.data() + at);
+}
+inline std::uint16_t LoadLE16(std::span<const std::uint8_t> s, std::size_t at) noexcept
+{
+    return LoadLE16(s.data() + at);
+}
+
+} // namespace ea
