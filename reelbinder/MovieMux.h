@@ -1,0 +1,48 @@
+// MovieMux: builds an EA .vp6 movie from an AVI with VP6 video and an optional EA audio stream,
+// and the probes the window uses to look into the chosen files. No window-system dependency.
+#pragma once
+
+#include "ea/Container.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace moviemux {
+
+// Where a conversion reports how far it got: a maximum (a file's length) and a position within it.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void SetMaximum(std::uint64_t maximum) = 0;
+    virtual void SetPosition(std::uint64_t position) = 0;
+};
+
+// Every failure of a conversion or a probe: the text is what the user is shown.
+class MuxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The audio file name that means "no audio".
+inline constexpr const char* kNoAudio = "none~";
+
+// Writes OutputFileName from VideoFileName and AudioFileName (or kNoAudio). Throws MuxError.
+void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
+                    const std::filesystem::path& VideoFileName, const std::string& AudioFileName,
+                    const std::filesystem::path& OutputFileName);
+
+// 1 for a VP60 handler code (any case), 2 for VP61, 0 for anything else or a file that is no AVI.
+std::uint8_t GetVP6Profile(const std::filesystem::path& FileName);
+
+// True when the audio stream file carries a GSTR header (bytes 8-11, upper case).
+bool IsGSTRStream(const std::filesystem::path& FileName);
+
+// Fills CodecTag, FrameScale, FrameRate, FrameCount, MaxFrameSize, FrameWidth, FrameHeight.
+void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header);
+
+// Copies the audio header marker (bytes 8-11) into Header.CodecTag.
+void ReadSoundInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header);
+
+} // namespace moviemux
