@@ -12,7 +12,7 @@
 namespace {
 
 #ifndef Q_OS_WIN
-// A DOS/PE image starts with "MZ"; such a file runs here only through wine.
+// A DOS/PE image starts with "MZ"; outside Windows such a program needs wine to run.
 bool IsWindowsExecutable(const QString& path)
 {
     QFile file(path);
