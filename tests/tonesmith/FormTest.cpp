@@ -409,8 +409,10 @@ void FormTest::twoPressesStartTwoEncoders()
 #ifdef Q_OS_WIN
     QSKIP("the stand-in encoder is a shell script");
 #endif
-    QTemporaryDir own;
+    // Beside the test program, where running programs is allowed even if /tmp forbids it.
+    QTemporaryDir own(QDir(QCoreApplication::applicationDirPath()).filePath("standin-XXXXXX"));
     QTemporaryDir inputs;
+    QVERIFY(own.isValid());
     const QDir ownDirectory(own.path());
     QVERIFY(ownDirectory.mkdir("runs"));
 
