@@ -11,10 +11,10 @@ namespace {
 
 // Makes "dir/name" under root as a shell script, a file without execute permission, or the
 // head of a Windows program (as copied over, without execute permission).
-void MakeFile(const QDir& root, const QString& spec)
+void MakeFile(const QDir& root, const QString& entry)
 {
-    const QString relative = spec.section(u':', 0, 0);
-    const QString kind = spec.section(u':', 1);
+    const QString relative = entry.section(u':', 0, 0);
+    const QString kind = entry.section(u':', 1);
     QFile file(root.filePath(relative));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(kind == u"pe" ? QByteArray("MZ\x90\0\3\0\0\0", 8) : QByteArray("#!/bin/sh\nexit 0\n"));
