@@ -1,0 +1,222 @@
+// The chunk loop of one stream. Outputs open at the first media chunk once the counts they need
+// are known; an SCCl that comes after the first media chunk sends the loop back to it, once.
+#include "driver/DemuxStream.h"
+
+#include "audio/AudioDispatch.h"
+#include "audio/AudioHeader.h"
+#include "driver/AVISaver.h"
+#include "writers/AviWriter.h"
+#include "writers/Outputs.h"
+#include "writers/WavWriter.h"
+
+#include <ea/Container.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace spoolcat {
+
+namespace {
+
+// The first n payload bytes, zero beyond the payload's end.
+template <std::size_t n>
+std::array<std::uint8_t, n> Prefix(std::span<const std::uint8_t> payload)
+{
+    std::array<std::uint8_t, n> bytes{};
+    std::memcpy(bytes.data(), payload.data(), std::min(n, payload.size()));
+    return bytes;
+}
+
+class StreamWalk {
+public:
+    StreamWalk(TAVISaver& state, std::int64_t start) : s_(state), position_(start) {}
+
+    std::int64_t Run();
+
+private:
+    enum class Stop { AtHead, NoMore };
+
+    Stop WalkChunks();
+    std::optional<std::int64_t> HandleChunk(ea::FourCC id, std::int64_t head);
+    std::int64_t NextHeadAfter(std::int64_t payloadEnd, std::uint32_t payloadLength);
+    std::int64_t FindNextStream();
+
+    void OnMovieHeader();
+    void OnFrame(std::int64_t head, bool key);
+    void OnAudioData(std::int64_t head);
+    std::optional<std::int64_t> OnAudioCount();
+    void OnAudioEnd();
+    void NoteMedia(std::int64_t head);
+
+    TAVISaver& s_;
+    std::int64_t position_;
+    std::int64_t fileSize_ = 0;
+    std::int64_t firstMediaPos_ = -1;
+    bool steppedBack_ = false;
+    std::vector<std::uint8_t> buffer_;
+    std::span<std::uint8_t> payload_;
+};
+
+std::int64_t StreamWalk::Run()
+{
+    fileSize_ = s_.InputFile.Size();
+    s_.HasVideo = false;
+    s_.AudioSupported = false;
+    s_.AudioChunkCount = -1;
+    const Stop stop = WalkChunks();
+    CloseOutputs(s_);
+    return stop == Stop::AtHead ? FindNextStream() : 0;
+}
+
+StreamWalk::Stop StreamWalk::WalkChunks()
+{
+    while (position_ < fileSize_) {
+        s_.InputFile.Seek(position_);
+        std::array<std::uint8_t, ea::ChunkHeader::kBytes> headBytes{};
+        if (s_.InputFile.Read(headBytes) < headBytes.size())
+            return Stop::NoMore; // a head cut off by the end of the file
+        const ea::ChunkHeader head = ea::ChunkHeader::Load(headBytes.data());
+        if (head.id == 0 || static_cast<std::int32_t>(head.size) < 8)
+            return Stop::AtHead;
+        const std::uint32_t length = head.size - 8;
+        const std::int64_t payloadStart = position_ + 8;
+        if (length > fileSize_ - payloadStart)
+            return Stop::NoMore; // a payload cut off by the end of the file
+        buffer_.resize(std::size_t{length} + kPayloadSlack);
+        payload_ = std::span(buffer_).first(length);
+        if (s_.InputFile.Read(payload_) < length)
+            return Stop::NoMore; // the file shrank while being read
+        std::fill(buffer_.begin() + length, buffer_.end(), std::uint8_t{0});
+        const std::optional<std::int64_t> jump = HandleChunk(head.id, position_);
+        position_ = jump ? *jump : NextHeadAfter(payloadStart + length, length);
+    }
+    return Stop::NoMore;
+}
+
+// A pad byte follows an odd payload only when it is 0: files written without pad bytes go on
+// directly with the next chunk's id, whose first byte is never 0.
+std::int64_t StreamWalk::NextHeadAfter(std::int64_t payloadEnd, std::uint32_t payloadLength)
+{
+    if ((payloadLength & 1) == 0 || payloadEnd >= fileSize_)
+        return payloadEnd;
+    std::array<std::uint8_t, 1> pad{};
+    s_.InputFile.Read(pad);
+    return pad[0] == 0 ? payloadEnd + 1 : payloadEnd;
+}
+
+std::int64_t StreamWalk::FindNextStream()
+{
+    s_.InputFile.Seek(position_);
+    std::array<std::uint8_t, 4096> block{};
+    std::int64_t at = position_;
+    while (const std::size_t got = s_.InputFile.Read(block)) {
+        const auto first = std::find_if(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got),
+                                        [](std::uint8_t b) { return b != 0; });
+        if (first != block.begin() + static_cast<std::ptrdiff_t>(got))
+            return at + (first - block.begin());
+        at += static_cast<std::int64_t>(got);
+    }
+    return 0;
+}
+
+std::optional<std::int64_t> StreamWalk::HandleChunk(ea::FourCC id, std::int64_t head)
+{
+    if (id == ea::kSCHl)
+        ReadAudioStreamHeader(s_, payload_);
+    else if (id == ea::kSCEl)
+        OnAudioEnd();
+    else if (id == ea::kSCCl)
+        return OnAudioCount();
+    else if (id == ea::kSCDl)
+        OnAudioData(head);
+    else if (id == ea::kMVhd)
+        OnMovieHeader();
+    else if (id == ea::kMV0K || id == ea::kMV0F)
+        OnFrame(head, id == ea::kMV0K);
+    return std::nullopt;
+}
+
+void StreamWalk::OnMovieHeader()
+{
+    const ea::MovieHeader h = ea::MovieHeader::LoadPayload(Prefix<ea::MovieHeader::kPayloadBytes>(payload_).data());
+    s_.FrameWidth = h.FrameWidth;
+    s_.FrameHeight = h.FrameHeight;
+    s_.FrameCount = static_cast<std::int32_t>(h.FrameCount);
+    s_.MaxFrameSize = static_cast<std::int32_t>(h.MaxFrameSize);
+    s_.FrameRate = static_cast<std::int32_t>(h.FrameRate);
+    s_.FrameScale = static_cast<std::int32_t>(h.FrameScale);
+    s_.FrameLeft = 0;
+    s_.FrameTop = 0;
+    s_.HasVideo = true;
+}
+
+void StreamWalk::NoteMedia(std::int64_t head)
+{
+    if (firstMediaPos_ == -1)
+        firstMediaPos_ = head;
+}
+
+void StreamWalk::OnFrame(std::int64_t head, bool key)
+{
+    NoteMedia(head);
+    if (!s_.AudioSupported || s_.AudioChunkCount != -1)
+        OpenOutputs(s_);
+    if (s_.OutputsOpen && s_.AviOutput)
+        AddVideoFrame(s_, payload_, key);
+}
+
+void StreamWalk::OnAudioData(std::int64_t head)
+{
+    NoteMedia(head);
+    if (s_.AudioChunkCount != -1)
+        OpenOutputs(s_);
+    if (!s_.OutputsOpen || !s_.AudioSupported)
+        return;
+    // An AVI opened before the audio header was known has no audio stream to take the chunk.
+    if (s_.AviOutput && s_.AudioTag == 0)
+        return;
+    DecodeAudioChunk(s_, payload_);
+    if (s_.AviOutput)
+        AddAudioChunk(s_);
+    else
+        AppendPcm(s_);
+}
+
+std::optional<std::int64_t> StreamWalk::OnAudioCount()
+{
+    if (s_.AudioChunkCount != -1)
+        return std::nullopt;
+    s_.AudioChunkCount = static_cast<std::int32_t>(StreamValue(s_, ea::LoadLE32(Prefix<4>(payload_).data())));
+    if (firstMediaPos_ == -1 || steppedBack_)
+        return std::nullopt;
+    steppedBack_ = true;
+    return firstMediaPos_;
+}
+
+void StreamWalk::OnAudioEnd()
+{
+    if (s_.AudioChunkCount == -1) {
+        s_.AudioChunkCount = 0;
+        s_.AudioSupported = false;
+    }
+}
+
+} // namespace
+
+std::int64_t DemuxStream(TAVISaver& state, std::int64_t startPosition, const std::string& fileName)
+{
+    state.InputFile = File::OpenRead(fileName);
+    try {
+        const std::int64_t next = StreamWalk(state, startPosition).Run();
+        state.InputFile.Close();
+        return next;
+    } catch (...) {
+        AbandonOutputs(state);
+        throw;
+    }
+}
+
+} // namespace spoolcat

@@ -1,0 +1,42 @@
+// spoolcat's entry: the banner, the usage when no file is named, else the decoding run.
+#include "driver/DecodeFile.h"
+#include "driver/Platform.h"
+
+#include <iostream>
+
+namespace {
+
+void PrintBanner()
+{
+    using spoolcat::platform::SetConsoleColour;
+    std::cout << "Spoolcatter v0.6c * BETA * feb-2k5 " << spoolcat::platform::BannerBullet()
+              << " by the Spoolcatter authors" << '\n';
+    SetConsoleColour(12);
+    std::cout << "That's an EARLY BETA version. It IS contain bugs. It WILL crash. I KNOW that." << '\n';
+    SetConsoleColour(10);
+    std::cout << "To play the AVI files it writes, download the VP6 codec from its maker's web site and install it."
+              << '\n';
+    SetConsoleColour(7);
+}
+
+void PrintUsage()
+{
+    std::cout << "Usage: spoolcat [options] <file.ext>\n"
+              << "Supported formats:\n"
+              << " .vp6 - video, audio\n"
+              << " .asf - audio\n"
+              << " .mad - audio only\n"
+              << "More formats will be added soon. Stay tuned.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PrintBanner();
+    if (argc < 2) {
+        PrintUsage();
+        return 0;
+    }
+    return spoolcat::DecodeFile(argv[1]) ? 0 : 1;
+}
