@@ -48,7 +48,8 @@ private:
     void OnFrame(std::int64_t head, bool key);
     void OnAudioData(std::int64_t head);
     std::optional<std::int64_t> OnAudioCount();
-    void OnAudioEnd();
+    std::optional<std::int64_t> OnAudioEnd();
+    std::optional<std::int64_t> StepBack();
     void NoteMedia(std::int64_t head);
 
     TAVISaver& s_;
@@ -127,7 +128,7 @@ std::optional<std::int64_t> StreamWalk::HandleChunk(ea::FourCC id, std::int64_t 
     if (id == ea::kSCHl)
         ReadAudioStreamHeader(s_, payload_);
     else if (id == ea::kSCEl)
-        OnAudioEnd();
+        return OnAudioEnd();
     else if (id == ea::kSCCl)
         return OnAudioCount();
     else if (id == ea::kSCDl)
@@ -190,18 +191,28 @@ std::optional<std::int64_t> StreamWalk::OnAudioCount()
     if (s_.AudioChunkCount != -1)
         return std::nullopt;
     s_.AudioChunkCount = static_cast<std::int32_t>(StreamValue(s_, ea::LoadLE32(Prefix<4>(payload_).data())));
+    return StepBack();
+}
+
+// The audio ended without a count: it is left out, and the frames held back waiting for the
+// count are read again so that they still reach the AVI.
+std::optional<std::int64_t> StreamWalk::OnAudioEnd()
+{
+    if (s_.AudioChunkCount != -1)
+        return std::nullopt;
+    s_.AudioChunkCount = 0;
+    s_.AudioSupported = false;
+    return StepBack();
+}
+
+// Back to the first media chunk, once per stream: a count that reads as -1 ("none yet") must
+// not send the loop round again.
+std::optional<std::int64_t> StreamWalk::StepBack()
+{
     if (firstMediaPos_ == -1 || steppedBack_)
         return std::nullopt;
     steppedBack_ = true;
     return firstMediaPos_;
-}
-
-void StreamWalk::OnAudioEnd()
-{
-    if (s_.AudioChunkCount == -1) {
-        s_.AudioChunkCount = 0;
-        s_.AudioSupported = false;
-    }
 }
 
 } // namespace
