@@ -1,1 +1,358 @@
+// The decoding run over files built in code: chunk order into the AVI, the step back after a late
+// count, outputs by stream kind, pad bytes, further streams, cut-off files, runs that must end,
+// and failures that still leave finished files.
+#include "RunError.h"
+#include "TestFiles.h"
+#include "driver/AVISaver.h"
+#include "driver/DecodeFile.h"
+#include "driver/DemuxStream.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace spoolcat;
+using eatest::Bytes;
+using eatest::Chunk;
+using eatest::FourCCAt;
+using eatest::LE32;
+using Pcm = std::vector<std::int16_t>;
+
+namespace {
+
+struct RunResult {
+    bool Ok;
+    std::string Out;
+    std::string Err;
+};
+
+RunResult Decode(const std::string& name)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool ok = DecodeFile(name);
+    const std::string err = testing::internal::GetCapturedStderr();
+    return {ok, testing::internal::GetCapturedStdout(), err};
+}
+
+RunResult DecodeBytes(const std::string& name, const Bytes& file)
+{
+    eatest::WriteFile(name, file);
+    return Decode(name);
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        eatest::Append(all, p);
+    return all;
+}
+
+Bytes Count(std::uint32_t n)
+{
+    Bytes b;
+    eatest::AppendLE32(b, n);
+    return b;
+}
+
+// The "movi" chunks of an AVI as (id, payload) pairs, and its index as (id, flags).
+std::vector<std::pair<std::string, Bytes>> MoviChunks(const Bytes& avi)
+{
+    std::vector<std::pair<std::string, Bytes>> chunks;
+    const auto movi = eatest::FindChunk(avi, 12, avi.size(), "LIST", "movi");
+    if (!movi)
+        return chunks;
+    for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Offset + 4, movi->Offset + movi->Size))
+        chunks.emplace_back(e.Id, Bytes(avi.begin() + static_cast<std::ptrdiff_t>(e.Offset),
+                                        avi.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size)));
+    return chunks;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> IndexFlags(const Bytes& avi)
+{
+    std::vector<std::pair<std::string, std::uint32_t>> flags;
+    if (const auto idx1 = eatest::FindChunk(avi, 12, avi.size(), "idx1"))
+        for (std::size_t at = idx1->Offset; at < idx1->Offset + idx1->Size; at += 16)
+            flags.emplace_back(FourCCAt(avi, at), LE32(avi, at + 4));
+    return flags;
+}
+
+std::uint32_t AviStreams(const Bytes& avi) { return LE32(avi, 56); }
+
+Pcm WavSamples(const Bytes& wav)
+{
+    const auto data = eatest::FindChunk(wav, 12, wav.size(), "data");
+    if (!data)
+        return {};
+    return eatest::Samples(Bytes(wav.begin() + static_cast<std::ptrdiff_t>(data->Offset),
+                                 wav.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
+}
+
+Pcm Tone(std::size_t frames, int channels, double step)
+{
+    Pcm pcm(frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(9000 * std::sin(step * static_cast<double>(i)));
+    return pcm;
+}
+
+// A PT EA-XA header, stereo.
+const Bytes kHeader = eatest::PtHeader({{0x82, 2, 1}, {0x84, 22050, 2}, {0x85, 56, 4}, {0xA0, 10, 1}});
+const Bytes kMovie = eatest::MovieHeader(64, 48, 2, 100, 15, 1);
+const Bytes kKey{0x11, 0x22, 0x33}, kDelta{0x44, 0x55, 0x66, 0x77};
+
+// Two stereo EA-XA chunks of 28 samples, and what they decode to.
+struct Audio {
+    std::vector<Bytes> Chunks;
+    Pcm Decoded;
+};
+Audio TwoChunks()
+{
+    eatest::EaxaStreamOptions o;
+    o.Channels = 2;
+    o.SamplesPerChunk = 28;
+    const Pcm tone = Tone(56, 2, 0.05);
+    return {eatest::EncodeEaxaChunks(o, tone), eatest::EaxaExpectedPcm(o, tone)};
+}
+
+Bytes Samples(const Pcm& pcm, std::size_t first, std::size_t count)
+{
+    Bytes b;
+    for (std::size_t i = first; i < first + count; ++i)
+        b.push_back(static_cast<std::uint8_t>(pcm[i])), b.push_back(static_cast<std::uint8_t>(pcm[i] >> 8));
+    return b;
+}
+
+} // namespace
+
+TEST(DemuxStream, MovieChunksReachTheAviInOrder)
+{
+    const Audio a = TwoChunks();
+    const Bytes sDl0 = Chunk("SCDl", a.Chunks[0]), sDl1 = Chunk("SCDl", a.Chunks[1]);
+    const Bytes kf = Chunk("MV0K", kKey), df = Chunk("MV0F", kDelta), cnt = Chunk("SCCl", Count(2));
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool secondAudio;
+    };
+    const Case cases[] = {
+        {"count first", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), cnt, kf, sDl0, df, sDl1, Chunk("SCEl", {})}), true},
+        // The movie builder's order: the count after the first frame sends the loop back to it.
+        {"count late", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), kf, cnt, sDl0, df, sDl1, Chunk("SCEl", {})}), true},
+        {"count late, a frame after the end",
+         Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), kf, cnt, sDl0, Chunk("SCEl", {}), df}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eatest::ScratchDir dir;
+        const RunResult r = DecodeBytes("intro.vp6", c.file);
+        EXPECT_TRUE(r.Ok);
+        EXPECT_EQ(r.Out, "Processing... Done!\n");
+        const Bytes avi = eatest::ReadFile("intro.avi");
+        EXPECT_EQ(AviStreams(avi), 2u);
+        const auto chunks = MoviChunks(avi);
+        std::vector<std::pair<std::string, Bytes>> expected{{"00dc", kKey}, {"01wb", Samples(a.Decoded, 0, 56)}, {"00dc", kDelta}};
+        std::vector<std::pair<std::string, std::uint32_t>> flags{{"00dc", 16}, {"01wb", 16}, {"00dc", 0}};
+        if (c.secondAudio) {
+            expected.emplace_back("01wb", Samples(a.Decoded, 56, 56));
+            flags.emplace_back("01wb", 16);
+        }
+        EXPECT_EQ(chunks, expected);
+        EXPECT_EQ(IndexFlags(avi), flags);
+    }
+}
+
+TEST(DemuxStream, WhatEachKindOfStreamWrites)
+{
+    const Audio a = TwoChunks();
+    const Bytes frames = Join({Chunk("MV0K", kKey), Chunk("MV0F", kDelta)});
+    const Bytes codec7 = eatest::PtHeader({{0xA0, 7, 1}});
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* out;
+        std::uint32_t aviStreams; // 0: no AVI
+        std::size_t videoChunks, audioChunks, wavSamples;
+    };
+    const Case cases[] = {
+        {"movie without audio", Join({Chunk("MVhd", kMovie), frames}), "Processing... Done!\n", 1, 2, 0, 0},
+        {"codec 7", Join({Chunk("MVhd", kMovie), Chunk("SCHl", codec7), Chunk("SCCl", Count(2)), frames,
+                          Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}),
+         "unsupp audio type = 7\nProcessing... Done!\n", 1, 2, 0, 0},
+        {"codec 23 without its decoder: empty audio chunks",
+         Join({Chunk("MVhd", kMovie), Chunk("SCHl", eatest::PtHeader({{0xA0, 23, 1}})), Chunk("SCCl", Count(1)),
+               frames, Chunk("SCDl", Bytes(40, 1)), Chunk("SCEl", {})}),
+         "Processing... Done!\n", 2, 2, 1, 0},
+        {"audio stream", Join({Chunk("SCHl", kHeader), Chunk("SCCl", Count(2)), Chunk("SCDl", a.Chunks[0]),
+                               Chunk("SCDl", a.Chunks[1]), Chunk("SCEl", {})}),
+         "Processing... Done!\n", 0, 0, 0, 112},
+        // Without a count the audio stays out; the frames held back for it are not lost.
+        {"no count", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey), Chunk("SCDl", a.Chunks[0]),
+                           Chunk("SCEl", {}), Chunk("MV0F", kDelta)}),
+         "Processing... Done!\n", 1, 2, 0, 0},
+        {"audio without count: nothing", Join({Chunk("SCHl", kHeader), Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}), "", 0, 0, 0, 0},
+        {"undecodable audio alone: nothing, said once",
+         Join({Chunk("SCHl", codec7), Chunk("SCCl", Count(3)), Chunk("SCDl", a.Chunks[0]), Chunk("SCDl", a.Chunks[0]),
+               Chunk("SCDl", a.Chunks[1])}),
+         "unsupp audio type = 7\n", 0, 0, 0, 0},
+        // Audio whose header comes after the AVI was opened has no stream there to go to.
+        {"header after the first frame", Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey), Chunk("SCHl", kHeader),
+                                               Chunk("SCCl", Count(1)), Chunk("SCDl", a.Chunks[0]), Chunk("MV0F", kDelta)}),
+         "Processing... Done!\n", 1, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eatest::ScratchDir dir;
+        const RunResult r = DecodeBytes("clip.vp6", c.file);
+        EXPECT_TRUE(r.Ok);
+        EXPECT_EQ(r.Out, c.out);
+        EXPECT_EQ(std::filesystem::exists("clip.avi"), c.aviStreams != 0);
+        EXPECT_EQ(std::filesystem::exists("clip.wav"), c.wavSamples != 0);
+        if (c.aviStreams != 0) {
+            const Bytes avi = eatest::ReadFile("clip.avi");
+            EXPECT_EQ(AviStreams(avi), c.aviStreams);
+            std::size_t video = 0, audio = 0;
+            for (const auto& [id, payload] : MoviChunks(avi))
+                (id == "00dc" ? video : audio) += 1;
+            EXPECT_EQ(video, c.videoChunks);
+            EXPECT_EQ(audio, c.audioChunks);
+        }
+        if (c.wavSamples != 0) {
+            EXPECT_EQ(WavSamples(eatest::ReadFile("clip.wav")), a.Decoded);
+        }
+    }
+}
+
+TEST(DemuxStream, PadBytes)
+{
+    // An odd frame with its 0 pad, and one written without a pad, as the movie builder does.
+    for (const bool pad : {true, false}) {
+        SCOPED_TRACE(pad ? "padded" : "unpadded");
+        eatest::ScratchDir dir;
+        const Bytes file = Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey, pad), Chunk("MV0F", kDelta, pad), Chunk("MV0F", kKey, pad)});
+        EXPECT_TRUE(DecodeBytes("pad.vp6", file).Ok);
+        const auto chunks = MoviChunks(eatest::ReadFile("pad.avi"));
+        EXPECT_EQ(chunks, (std::vector<std::pair<std::string, Bytes>>{{"00dc", kKey}, {"00dc", kDelta}, {"00dc", kKey}}));
+    }
+}
+
+TEST(DemuxStream, FurtherStreamsAndTheirNames)
+{
+    const Bytes movie = Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey)});
+    eatest::ScratchDir dir;
+    std::filesystem::create_directory("in");
+    const RunResult r = DecodeBytes("in/a.b.vp6", Join({movie, Bytes(7, 0), movie, Bytes(4, 0), movie, Bytes(3, 0)}));
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.Out, "Processing... Done!\nProcessing... Done!\nProcessing... Done!\n");
+    for (const char* name : {"a.b.avi", "a.b_1.avi", "a.b_2.avi"})
+        EXPECT_EQ(MoviChunks(eatest::ReadFile(name)).size(), 1u) << name;
+    EXPECT_FALSE(std::filesystem::exists("a.b_3.avi"));
+    EXPECT_FALSE(std::filesystem::exists("in/a.b.avi"));
+
+    // The returned positions themselves.
+    TAVISaver first;
+    first.BaseName = "p";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DemuxStream(first, 0, "in/a.b.vp6"), static_cast<std::int64_t>(movie.size() + 7));
+    TAVISaver last;
+    last.BaseName = "q";
+    EXPECT_EQ(DemuxStream(last, static_cast<std::int64_t>(3 * movie.size() + 11), "in/a.b.vp6"), 0);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(DemuxStream, EachStreamHeaderStartsItsOwnHistoryAndByteOrder)
+{
+    // A GSTR stream, then a PT stream in the same file, then two PT streams run together in one
+    // stream: each must decode as if it were alone.
+    eatest::EaxaStreamOptions gstr, pt;
+    gstr.Channels = pt.Channels = 1;
+    gstr.Gstr = true;
+    gstr.Revision = 3;
+    gstr.SamplesPerChunk = pt.SamplesPerChunk = 200;
+    const Pcm x = Tone(600, 1, 0.02), y = Tone(500, 1, 0.3);
+    const Pcm yAlone = eatest::EaxaExpectedPcm(pt, y);
+    eatest::ScratchDir dir;
+    const Bytes file = Join({eatest::EaxaStream(gstr, x), Bytes(4, 0), eatest::EaxaStream(pt, y), Bytes(4, 0),
+                             eatest::EaxaStream(pt, y), eatest::EaxaStream(pt, y)});
+    EXPECT_TRUE(DecodeBytes("mix.asf", file).Ok);
+    EXPECT_EQ(WavSamples(eatest::ReadFile("mix.wav")), eatest::EaxaExpectedPcm(gstr, x));
+    EXPECT_EQ(WavSamples(eatest::ReadFile("mix_1.wav")), yAlone);
+    Pcm twice = yAlone;
+    twice.insert(twice.end(), yAlone.begin(), yAlone.end());
+    EXPECT_EQ(WavSamples(eatest::ReadFile("mix_2.wav")), twice);
+}
+
+TEST(DemuxStream, DamagedFilesEndCleanly)
+{
+    const Bytes movie = Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey)});
+    Bytes cutPayload = Join({movie, Chunk("MV0F", kDelta)});
+    cutPayload.resize(cutPayload.size() - 1);
+    Bytes badCount = Count(0xFFFFFFFF);
+    const Bytes shortHeader(kMovie.begin(), kMovie.begin() + 20); // no FrameScale: it reads as 0
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t frames;
+        std::string extraFile;
+    };
+    const Case cases[] = {
+        {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, ""},
+        {"payload cut off", cutPayload, 1, ""},
+        {"size below 8 after zero bytes", Join({movie, Bytes(5, 0), Bytes{'M', 'V', '0', 'F', 4, 0, 0, 0}}), 1, "t_1.avi"},
+        {"size below 8 right after", Join({movie, Bytes{'X', 'Y', 'Z', 'W', 0xFF, 0xFF, 0xFF, 0xFF}, movie}), 1, ""},
+        {"count of -1, late", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey),
+                                    Chunk("SCCl", badCount), Chunk("MV0F", kDelta), Chunk("SCCl", badCount), Chunk("SCEl", {}),
+                                    Chunk("MV0F", kDelta)}),
+         1, ""},
+        {"short movie header", Join({Chunk("MVhd", shortHeader), Chunk("MV0K", kKey)}), 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eatest::ScratchDir dir;
+        const RunResult r = DecodeBytes("t.vp6", c.file);
+        EXPECT_TRUE(r.Ok) << r.Err;
+        EXPECT_EQ(r.Out.substr(0, 19), "Processing... Done!");
+        const Bytes avi = eatest::ReadFile("t.avi");
+        EXPECT_EQ(LE32(avi, 4), avi.size() - 8);
+        EXPECT_EQ(MoviChunks(avi).size(), c.frames);
+        if (!c.extraFile.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(c.extraFile)) << "a stream of nothing but a bad head";
+        }
+    }
+}
+
+TEST(DemuxStream, FailureFinishesTheOutputSoFar)
+{
+    // The output reaches its size limit in the middle of the movie: the run fails, and the AVI is
+    // still finished over the frames that went in.
+    eatest::ScratchDir dir;
+    Bytes file = Chunk("MVhd", kMovie);
+    for (int i = 0; i < 50; ++i)
+        eatest::Append(file, Chunk(i == 0 ? "MV0K" : "MV0F", Bytes(30, static_cast<std::uint8_t>(i))));
+    eatest::WriteFile("big.vp6", file);
+    TAVISaver s;
+    s.BaseName = "big";
+    s.OutputLimit = 1000;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(DemuxStream(s, 0, "big.vp6"), RunError);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Processing...");
+    const Bytes avi = eatest::ReadFile("big.avi");
+    EXPECT_EQ(LE32(avi, 4), avi.size() - 8);
+    const auto chunks = MoviChunks(avi);
+    EXPECT_GT(chunks.size(), 5u);
+    EXPECT_EQ(IndexFlags(avi).size(), chunks.size());
+}
+
+TEST(DemuxStream, FullDiskIsAFailureNotASuccess)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("full.vp6", Join({Chunk("MVhd", kMovie), Chunk("MV0K", Bytes(1 << 17, 7))}));
+    std::filesystem::create_symlink("/dev/full", "full.avi");
+    const RunResult r = Decode("full.vp6");
+    EXPECT_FALSE(r.Ok);
+    // The headers already fail to go out, before "Processing..." is said.
+    EXPECT_EQ(r.Out, "UhOh. Something went wrong. I give up.\n");
+    EXPECT_NE(r.Err.find("spoolcat: cannot"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("'full.avi': No space left on device"), std::string::npos) << r.Err;
+}
