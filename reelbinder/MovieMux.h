@@ -29,20 +29,25 @@ public:
 inline constexpr const char* kNoAudio = "none~";
 
 // Writes OutputFileName from VideoFileName and AudioFileName (or kNoAudio). Throws MuxError.
+// The movie appears only complete: it is written beside the target and renamed over it at the end.
 void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
-                    const std::filesystem::path& VideoFileName, const std::string& AudioFileName,
+                    const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
                     const std::filesystem::path& OutputFileName);
+
+// The probes read the RIFF header (the "hdrl" list and its first "vids" stream), never past the
+// file's end. A file that cannot be opened throws MuxError.
 
 // 1 for a VP60 handler code (any case), 2 for VP61, 0 for anything else or a file that is no AVI.
 std::uint8_t GetVP6Profile(const std::filesystem::path& FileName);
 
-// True when the audio stream file carries a GSTR header (bytes 8-11, upper case).
+// True when the audio stream file carries a GSTR header (bytes 8-11, upper case); false for a shorter file.
 bool IsGSTRStream(const std::filesystem::path& FileName);
 
 // Fills CodecTag, FrameScale, FrameRate, FrameCount, MaxFrameSize, FrameWidth, FrameHeight.
+// Throws MuxError for a file that is no AVI with a video stream.
 void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header);
 
-// Copies the audio header marker (bytes 8-11) into Header.CodecTag.
+// Copies the audio header marker (bytes 8-11) into Header.CodecTag; throws MuxError for a shorter file.
 void ReadSoundInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header);
 
 } // namespace moviemux

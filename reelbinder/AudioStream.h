@@ -1,0 +1,34 @@
+// The EA audio stream file that goes into a movie: its "SCHl" header chunk, then its other chunks
+// ("SCCl", "SCDl", "SCLl", "SCEl"), which the movie takes one after each frame, copied whole.
+#pragma once
+
+#include "InputFile.h"
+#include "TempOutputFile.h"
+
+#include <cstdint>
+
+namespace moviemux {
+
+class AudioStream {
+public:
+    // Opens the file and checks its "SCHl" chunk; throws MuxError("Wrong sound data!") when the
+    // file does not start with one that fits in it.
+    explicit AudioStream(const std::filesystem::path& name);
+
+    std::uint64_t Size() const noexcept { return file_.Size(); }
+    std::uint64_t Position() const noexcept { return file_.Position(); }
+
+    // Copies the "SCHl" chunk.
+    void CopyHeader(TempOutputFile& movie);
+
+    // Copies the next chunk; false when the stream is used up. A chunk whose size is below a head's
+    // or runs past the end of the file ends the stream where it stands.
+    bool CopyNextChunk(TempOutputFile& movie);
+
+private:
+    InputFile file_;
+    std::uint32_t headerSize_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace moviemux

@@ -1,0 +1,137 @@
+// The movie builder: an AVI's VP6 frames and an EA audio stream's chunks, interleaved one after
+// the other into an EA movie, and the probes that look into the chosen files beforehand.
+#include "MovieMux.h"
+
+#include "AudioStream.h"
+#include "AviReader.h"
+#include "InputFile.h"
+#include "TempOutputFile.h"
+
+#include <array>
+#include <cctype>
+#include <limits>
+#include <optional>
+
+namespace moviemux {
+
+namespace {
+
+// The bytes 8-11 of an audio stream file: the marker of its "SCHl" chunk.
+constexpr std::uint64_t kAudioMarkerOffset = 8;
+
+void WriteFrame(TempOutputFile& movie, InputFile& avi, std::uint32_t frameSize, bool key)
+{
+    if (frameSize > std::numeric_limits<std::uint32_t>::max() - ea::ChunkHeader::kBytes)
+        throw MuxError(QuotedName(avi.Name()) + ": a frame at " + std::to_string(avi.Position()) +
+                       " is too large for a movie");
+    std::array<std::uint8_t, ea::ChunkHeader::kBytes> head{};
+    const auto chunkSize = static_cast<std::uint32_t>(frameSize + head.size());
+    ea::ChunkHeader{key ? ea::kMV0K : ea::kMV0F, chunkSize}.Store(head.data());
+    movie.Write(head);
+    movie.CopyFrom(avi, frameSize);
+}
+
+// The four bytes after "SCHl" and its size, or nothing when the file is shorter.
+std::optional<ea::FourCC> ReadAudioMarker(const std::filesystem::path& FileName)
+{
+    InputFile file(FileName);
+    if (file.Size() < kAudioMarkerOffset + 4)
+        return std::nullopt;
+    std::array<std::uint8_t, 4> marker{};
+    file.ReadAt(kAudioMarkerOffset, marker);
+    return ea::LoadFourCC(marker.data());
+}
+
+} // namespace
+
+void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
+                    const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
+                    const std::filesystem::path& OutputFileName)
+{
+    // The audio is checked first: a wrong audio stream stops the conversion before the AVI is read.
+    std::optional<AudioStream> audio;
+    if (AudioFileName != std::filesystem::path(kNoAudio)) {
+        audio.emplace(AudioFileName);
+        AudioProgress.SetMaximum(audio->Size());
+    }
+    InputFile avi(VideoFileName);
+    VideoProgress.SetMaximum(avi.Size());
+    const AviLayout layout = LocateAviLayout(avi);
+    KeyFrameIndex index(VideoFileName, layout);
+
+    TempOutputFile movie(OutputFileName);
+    movie.Write(layout.Video.Header.ToChunk());
+    if (audio)
+        audio->CopyHeader(movie);
+
+    // Each frame is followed by the audio stream's next chunk while it has chunks left.
+    MoviWalker walker(avi, layout);
+    std::uint32_t frameSize = 0;
+    while (walker.NextFrame(frameSize)) {
+        VideoProgress.SetPosition(avi.Position());
+        WriteFrame(movie, avi, frameSize, index.NextFrameIsKey());
+        if (audio) {
+            AudioProgress.SetPosition(audio->Position());
+            audio->CopyNextChunk(movie);
+        }
+    }
+    // Audio chunks left when the frames run out follow the last frame, so no sound is lost.
+    if (audio) {
+        while (audio->CopyNextChunk(movie))
+            AudioProgress.SetPosition(audio->Position());
+    }
+
+    VideoProgress.SetPosition(avi.Position());
+    movie.Commit();
+    if (audio)
+        AudioProgress.SetPosition(audio->Position());
+    VideoProgress.SetPosition(0);
+    AudioProgress.SetPosition(0);
+}
+
+std::uint8_t GetVP6Profile(const std::filesystem::path& FileName)
+{
+    InputFile avi(FileName);
+    const auto video = ReadVideoStream(avi);
+    if (!video)
+        return 0;
+    auto text = ea::FourCCText(video->Header.CodecTag);
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view handler(text.data(), 4);
+    if (handler == "vp60")
+        return 1;
+    if (handler == "vp61")
+        return 2;
+    return 0;
+}
+
+bool IsGSTRStream(const std::filesystem::path& FileName)
+{
+    return ReadAudioMarker(FileName) == ea::kGSTR;
+}
+
+void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header)
+{
+    InputFile avi(FileName);
+    const auto video = ReadVideoStream(avi);
+    if (!video)
+        throw MuxError(QuotedName(FileName) + " is not an AVI file with a video stream");
+    Header.CodecTag = video->Header.CodecTag;
+    Header.FrameScale = video->Header.FrameScale;
+    Header.FrameRate = video->Header.FrameRate;
+    Header.FrameCount = video->Header.FrameCount;
+    Header.MaxFrameSize = video->Header.MaxFrameSize;
+    Header.FrameWidth = video->Header.FrameWidth;
+    Header.FrameHeight = video->Header.FrameHeight;
+}
+
+void ReadSoundInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header)
+{
+    const auto marker = ReadAudioMarker(FileName);
+    if (!marker)
+        throw MuxError(QuotedName(FileName) + " is too short for an audio stream");
+    Header.CodecTag = *marker;
+}
+
+} // namespace moviemux
