@@ -1,0 +1,160 @@
+// reelbinder-cli as a script runs it: the window's checks and texts, the video and audio lines,
+// the default output name, the exit status, and standard error kept free of progress when it is
+// not a terminal.
+#include "support/AviFixture.h"
+#include "support/EaMovie.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace fixture;
+
+namespace {
+
+const std::filesystem::path kSamples = std::filesystem::path(EAT_SOURCE_DIR) / "samples";
+
+struct CliRun {
+    int Status = 0;
+    std::string Out;
+    std::string Err;
+};
+
+CliRun RunCli(const TempDir& dir, const std::string& arguments)
+{
+    const std::string command = ShellQuoted(REELBINDER_CLI) + " " + arguments + " >" + ShellQuoted(dir / "stdout") +
+                                " 2>" + ShellQuoted(dir / "stderr");
+    CliRun run;
+    run.Status = RunCommand(command);
+    const auto out = ReadFile(dir / "stdout");
+    const auto err = ReadFile(dir / "stderr");
+    run.Out.assign(out.begin(), out.end());
+    run.Err.assign(err.begin(), err.end());
+    std::filesystem::remove(dir / "stdout");
+    std::filesystem::remove(dir / "stderr");
+    return run;
+}
+
+std::vector<std::uint8_t> AviWithHandler(const char* handler)
+{
+    AviRecipe recipe{.Handler = ea::MakeFourCC(handler), .Scale = 1, .Rate = 15};
+    for (std::size_t i = 0; i < 3; ++i)
+        recipe.Movi.push_back(VideoChunk(recipe, FakeFrame(i, 20 + i, i == 0), i == 0));
+    return BuildAvi(recipe);
+}
+
+// The demo sample's information, as the window's labels show it.
+const std::string kDemoVideoLines = "VP6 codec profile: vp60\n"
+                                    "Frame resolution: 64x48 px\n"
+                                    "Video length: 10 frames\n"
+                                    "Max size of framedata: 180\n"
+                                    "Video rate: 25 fps\n";
+
+struct CliCase {
+    const char* Name;
+    std::function<void(const TempDir&)> Prepare; // files the run needs in its folder
+    std::string Arguments;                       // "DIR/" stands for the folder
+    int Status;
+    std::string Out;                   // the whole standard output, or with OutIsPrefix its beginning
+    bool OutIsPrefix;
+    std::string Err;                   // the whole standard error, or with ErrIsPrefix its beginning
+    bool ErrIsPrefix;
+    std::set<std::string> FolderAfter; // the folder's files after the run
+};
+
+void CopySamples(const TempDir& dir)
+{
+    ASSERT_TRUE(std::filesystem::exists(kSamples / "reelbinder-demo.avi")) << "the demo sample is missing";
+    std::filesystem::copy_file(kSamples / "reelbinder-demo.avi", dir / "clip.avi");
+    std::filesystem::copy_file(kSamples / "reelbinder-demo.asf", dir / "clip.asf");
+}
+
+std::function<void(const TempDir&)> WithAvi(const char* handler)
+{
+    return [=](const TempDir& dir) { WriteFile(dir / "clip.avi", AviWithHandler(handler)); };
+}
+
+const CliCase kCases[] = {
+    {"VideoAndAudio", CopySamples, "DIR/clip.avi -a DIR/clip.asf -o DIR/out.vp6", 0,
+     kDemoVideoLines + "Codec version: GSTR\nConvertion complete!\n", false, "", false,
+     {"clip.avi", "clip.asf", "out.vp6"}},
+    {"DefaultOutputName", CopySamples, "DIR/clip.avi", 0, kDemoVideoLines + "Convertion complete!\n", false, "",
+     false, {"clip.avi", "clip.asf", "clip.vp6"}},
+    {"VP61Refused", WithAvi("vP61"), "DIR/clip.avi", 1, "", false, "VP61 profile not supported yet! VP60 only!\n",
+     false, {"clip.avi"}},
+    {"OtherCodecRefused", WithAvi("XVID"), "DIR/clip.avi", 1, "", false,
+     "Supported only On2 Technologies VP6 codec!\n", false, {"clip.avi"}},
+    {"PTAudioRefused",
+     [](const TempDir& dir) {
+         WithAvi("VP60")(dir);
+         WriteFile(dir / "clip.asf", JoinChunks(MakeAudioStream(2, ea::kPT00)));
+     },
+     "DIR/clip.avi -a DIR/clip.asf", 1, "", false, "Supported only Generic stream audio!\n", false,
+     {"clip.avi", "clip.asf"}},
+    {"WrongSoundData",
+     [](const TempDir& dir) {
+         WithAvi("VP60")(dir);
+         auto audio = JoinChunks(MakeAudioStream(2));
+         audio[3] = 'L'; // "SCHL": GSTR at byte 8, but no "SCHl" chunk
+         WriteFile(dir / "clip.asf", audio);
+     },
+     "DIR/clip.avi -a DIR/clip.asf", 1,
+     "VP6 codec profile: VP60\nFrame resolution: 320x240 px\nVideo length: 3 frames\nMax size of framedata: 22\n"
+     "Video rate: 15 fps\nCodec version: GSTR\n",
+     false, "Wrong sound data!\n", false, {"clip.avi", "clip.asf"}},
+    {"MissingVideo", [](const TempDir&) {}, "DIR/none.avi", 1, "", false, "Cannot open file \"", true, {}},
+    {"Help", [](const TempDir&) {}, "--help", 0, "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n", true,
+     "", false, {}},
+    {"NoArguments", [](const TempDir&) {}, "", 2, "", false, "reelbinder-cli: no video file given\nUsage: ", true, {}},
+    {"UnknownOption", WithAvi("VP60"), "DIR/clip.avi -x", 2, "", false, "reelbinder-cli: unknown option -x\nUsage: ",
+     true, {"clip.avi"}},
+    {"OptionWithoutName", WithAvi("VP60"), "DIR/clip.avi -o", 2, "", false, "reelbinder-cli: -o needs a file name\n",
+     true, {"clip.avi"}},
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliTest : public testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTest, TextsExitStatusAndFiles)
+{
+    const CliCase& c = GetParam();
+    TempDir dir;
+    c.Prepare(dir);
+    std::string arguments = c.Arguments;
+    for (std::size_t at; (at = arguments.find("DIR/")) != std::string::npos;)
+        arguments.replace(at, 4, dir.Path().string() + "/");
+
+    const CliRun run = RunCli(dir, arguments);
+    EXPECT_EQ(run.Status, c.Status);
+    if (c.OutIsPrefix)
+        EXPECT_EQ(run.Out.rfind(c.Out, 0), 0u) << run.Out;
+    else
+        EXPECT_EQ(run.Out, c.Out);
+    if (c.ErrIsPrefix)
+        EXPECT_EQ(run.Err.rfind(c.Err, 0), 0u) << run.Err;
+    else
+        EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(dir.Names(), c.FolderAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliTest, testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+// The movie the demo sample gives: its ten frames, each followed by one of its audio chunks.
+TEST(CliDemoTest, DemoSampleBecomesAnInterleavedMovie)
+{
+    TempDir dir;
+    CopySamples(dir);
+    ASSERT_EQ(RunCli(dir, ShellQuoted(dir / "clip.avi") + " -a " + ShellQuoted(dir / "clip.asf")).Status, 0);
+    const auto chunks = ReadEaChunks(ReadFile(dir / "clip.vp6"));
+    std::string expected = "MVhd SCHl";
+    for (std::size_t i = 0; i < 10; ++i)
+        expected += std::string(i % 5 == 0 ? " MV0K" : " MV0F") + (i == 0 ? " SCCl" : " SCDl");
+    expected += " SCDl SCEl";
+    EXPECT_EQ(ChunkIds(chunks), expected);
+}
+
+} // namespace
