@@ -23,7 +23,8 @@ Wav ReadWav(const std::string& path)
     Wav wav;
     for (const eatest::RiffEntry& e : eatest::RiffChildren(file, 12, file.size())) {
         if (e.Id == "fmt " && e.Size >= 16) {
-            if (eatest::LE16(file, e.Offset) != 1 || eatest::LE16(file, e.Offset + 14) != 16)
+            const std::uint16_t tag = eatest::LE16(file, e.Offset); // PCM, or the extensible form
+            if ((tag != 1 && tag != 0xFFFE) || eatest::LE16(file, e.Offset + 14) != 16)
                 throw std::runtime_error(path + " is not 16-bit PCM");
             wav.Channels = eatest::LE16(file, e.Offset + 2);
             wav.SampleRate = static_cast<int>(eatest::LE32(file, e.Offset + 4));
@@ -43,6 +44,7 @@ Wav ReadWav(const std::string& path)
 int main(int argc, char** argv)
 {
     eatest::EaxaStreamOptions options;
+    options.RevisionItem = false; // written only when a revision is asked for
     std::vector<std::string> names;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -50,8 +52,10 @@ int main(int argc, char** argv)
             const auto next = [&]() { return i + 1 < argc ? std::stoi(argv[++i]) : throw std::runtime_error(arg + " needs a number"); };
             if (arg == "--gstr")
                 options.Gstr = true;
-            else if (arg == "--revision")
+            else if (arg == "--revision") {
                 options.Revision = next();
+                options.RevisionItem = true;
+            }
             else if (arg == "--no-codec-item")
                 options.CodecItem = false;
             else if (arg == "--chunk")

@@ -1,0 +1,260 @@
+// spoolcat end to end: the program's console and exit status, the real movies (every frame byte
+// for byte, ffmpeg decoding the AVI as it decodes the movie) and EA-XA streams from the test
+// encoder, whose decoded samples must equal ffmpeg's.
+#include "EaStream.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+using eatest::Bytes;
+using eatest::Quote;
+
+using Pcm = std::vector<std::int16_t>;
+
+namespace {
+
+const std::string kSpoolcat = SPOOLCAT_EXE;
+const std::string kEncoder = EAXA_ENCODE_EXE;
+const fs::path kSamples = fs::path(EAT_SHARED_DIR) / "samples";
+
+const std::string kBanner =
+    "Spoolcatter v0.6c * BETA * feb-2k5 \u25A0 by the Spoolcatter authors\n"
+    "That's an EARLY BETA version. It IS contain bugs. It WILL crash. I KNOW that.\n"
+    "To play the AVI files it writes, download the VP6 codec from its maker's web site and install it.\n";
+
+eatest::CommandResult Spoolcat(const std::string& args) { return eatest::Run(Quote(kSpoolcat) + " " + args); }
+
+void NeedFfmpeg()
+{
+    if (!eatest::HaveProgram("ffmpeg") || !eatest::HaveProgram("ffprobe"))
+        GTEST_FAIL() << "ffmpeg and ffprobe are needed (scripts/install-deps installs them)";
+}
+
+// ffprobe reads the file without a word, and ffmpeg decodes its audio without one.
+Pcm OutsideAudio(const std::string& file, bool hasAudio = true)
+{
+    const auto probe = eatest::Run("ffprobe -v warning -show_streams " + Quote(file) + " >/dev/null");
+    EXPECT_EQ(probe.ExitCode, 0);
+    EXPECT_EQ(probe.Err, "") << file;
+    if (!hasAudio)
+        return {};
+    // Plain WAVEFORMATEX carries no channel mask; -guess_layout_max 0 keeps ffmpeg from guessing one aloud.
+    const auto decode = eatest::Run("ffmpeg -v warning -guess_layout_max 0 -i " + Quote(file) + " -vn -f s16le -");
+    EXPECT_EQ(decode.ExitCode, 0);
+    EXPECT_EQ(decode.Err, "") << file;
+    return eatest::Samples(Bytes(decode.Out.begin(), decode.Out.end()));
+}
+
+// ffmpeg's own decode of an EA file's audio.
+Pcm FfmpegEaAudio(const std::string& file)
+{
+    const auto decode = eatest::Run("ffmpeg -v error -i " + Quote(file) + " -vn -f s16le -");
+    EXPECT_EQ(decode.ExitCode, 0) << decode.Err;
+    return eatest::Samples(Bytes(decode.Out.begin(), decode.Out.end()));
+}
+
+// ffmpeg delivers 28 x floor(N / 28) samples of a chunk of N: our samples cut the same way.
+Pcm CutLikeFfmpeg(const Pcm& ours, const std::vector<std::uint32_t>& chunkSamples, int channels)
+{
+    Pcm cut;
+    std::size_t at = 0;
+    for (std::uint32_t n : chunkSamples) {
+        const std::size_t keep = static_cast<std::size_t>(n / 28 * 28) * static_cast<std::size_t>(channels);
+        if (at + keep > ours.size())
+            break;
+        cut.insert(cut.end(), ours.begin() + static_cast<std::ptrdiff_t>(at), ours.begin() + static_cast<std::ptrdiff_t>(at + keep));
+        at += static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
+    }
+    return cut;
+}
+
+std::vector<std::uint32_t> ChunkSampleCounts(const Bytes& eaFile, bool bigEndian)
+{
+    std::vector<std::uint32_t> counts;
+    for (const eatest::EaChunk& c : eatest::EaChunks(eaFile))
+        if (c.Id == "SCDl" && c.Payload.size() >= 4)
+            counts.push_back(bigEndian ? ea::LoadBE32(c.Payload.data()) : ea::LoadLE32(c.Payload.data()));
+    return counts;
+}
+
+struct AviContents {
+    std::vector<Bytes> Frames;
+    std::vector<bool> Keys;
+    Pcm Audio;
+};
+
+AviContents ReadAvi(const Bytes& avi)
+{
+    AviContents contents;
+    const auto movi = eatest::FindChunk(avi, 12, avi.size(), "LIST", "movi");
+    if (!movi)
+        return contents;
+    for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Offset + 4, movi->Offset + movi->Size)) {
+        const Bytes payload(avi.begin() + static_cast<std::ptrdiff_t>(e.Offset), avi.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size));
+        if (e.Id == "00dc")
+            contents.Frames.push_back(payload);
+        else {
+            const Pcm pcm = eatest::Samples(payload);
+            contents.Audio.insert(contents.Audio.end(), pcm.begin(), pcm.end());
+        }
+    }
+    if (const auto idx1 = eatest::FindChunk(avi, 12, avi.size(), "idx1"))
+        for (std::size_t at = idx1->Offset; at < idx1->Offset + idx1->Size; at += 16)
+            if (eatest::FourCCAt(avi, at) == "00dc")
+                contents.Keys.push_back(eatest::LE32(avi, at + 4) == 16);
+    return contents;
+}
+
+std::vector<std::string> FrameDigests(const std::string& file)
+{
+    const auto r = eatest::Run("ffmpeg -v error -i " + Quote(file) + " -an -f framemd5 -");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<std::string> digests;
+    std::istringstream lines(r.Out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            digests.push_back(line.substr(line.rfind(',') + 1));
+    return digests;
+}
+
+} // namespace
+
+TEST(SpoolcatProgram, BannerUsageAndExitStatus)
+{
+    eatest::ScratchDir dir;
+    auto r = Spoolcat("");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, kBanner + "Usage: spoolcat [options] <file.ext>\nSupported formats:\n .vp6 - video, audio\n"
+                               " .asf - audio\n .mad - audio only\nMore formats will be added soon. Stay tuned.\n");
+
+    r = Spoolcat("missing.vp6 second-argument");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
+    EXPECT_EQ(r.Err, "spoolcat: cannot open 'missing.vp6': No such file or directory\n");
+
+    // A name that looks like an option is still the input; further arguments change nothing.
+    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(16, 16, 1, 4, 25, 1));
+    eatest::Append(movie, eatest::Chunk("MV0K", Bytes{1, 2, 3, 4}));
+    eatest::WriteFile("-x.vp6", movie);
+    r = Spoolcat("-x.vp6 -y");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, kBanner + "Processing... Done!\n");
+    EXPECT_TRUE(fs::exists("-x.avi"));
+}
+
+TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
+{
+    if (!eatest::HaveProgram("script"))
+        GTEST_SKIP() << "no 'script' to give the program a terminal";
+    eatest::ScratchDir dir;
+    const std::string onTerminal = "script -qec " + Quote(Quote(kSpoolcat)) + " /dev/null";
+    auto r = eatest::Run("env -u NO_COLOR " + onTerminal);
+    EXPECT_NE(r.Out.find("\x1b[91mThat's an EARLY BETA"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("\x1b[92m"), std::string::npos);
+    EXPECT_NE(r.Out.find("\x1b[0m"), std::string::npos);
+    r = eatest::Run("NO_COLOR=1 " + onTerminal);
+    EXPECT_EQ(r.Out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(Spoolcat("").Out.find('\x1b'), std::string::npos); // piped
+}
+
+class RealMovies : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealMovies, EveryFrameAndTheAudioAsFfmpegDecodesThem)
+{
+    const fs::path movie = kSamples / GetParam();
+    if (!fs::exists(movie))
+        GTEST_SKIP() << movie << " is not there";
+    NeedFfmpeg();
+    eatest::ScratchDir dir;
+    const auto r = Spoolcat(Quote(movie.string()));
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kBanner + "Processing... Done!\n");
+    const std::string stem = movie.stem().string();
+    ASSERT_TRUE(fs::exists(stem + ".avi"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "one AVI, nothing else";
+
+    const Bytes input = eatest::ReadFile(movie);
+    std::vector<Bytes> frames;
+    std::vector<bool> keys;
+    for (const eatest::EaChunk& c : eatest::EaChunks(input))
+        if (c.Id == "MV0K" || c.Id == "MV0F") {
+            frames.push_back(c.Payload);
+            keys.push_back(c.Id == "MV0K");
+        }
+    const AviContents avi = ReadAvi(eatest::ReadFile(stem + ".avi"));
+    EXPECT_EQ(avi.Frames, frames);
+    EXPECT_EQ(avi.Keys, keys);
+
+    // ffmpeg stops reading the movie at SCEl: compare the frames it gets.
+    const std::vector<std::string> fromMovie = FrameDigests(movie.string());
+    const std::vector<std::string> fromAvi = FrameDigests(stem + ".avi");
+    ASSERT_FALSE(fromMovie.empty());
+    ASSERT_GE(fromAvi.size(), fromMovie.size());
+    EXPECT_EQ(std::vector<std::string>(fromAvi.begin(), fromAvi.begin() + static_cast<std::ptrdiff_t>(fromMovie.size())), fromMovie);
+
+    const Pcm outside = OutsideAudio(stem + ".avi", !avi.Audio.empty());
+    EXPECT_EQ(outside, avi.Audio);
+    if (!avi.Audio.empty()) {
+        EXPECT_EQ(CutLikeFfmpeg(avi.Audio, ChunkSampleCounts(input, true), 2), FfmpegEaAudio(movie.string()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RealMovies, testing::Values("THX_logo.vp6", "ealogo.vp6", "Scene16.vp6", "blank.vp6"),
+                         [](const auto& p) { return fs::path(p.param).stem().string(); });
+
+// Signals from sox through the test encoder, in every stream kind that ffmpeg also decodes.
+// GSTR streams carry the history from chunk to chunk, and ffmpeg leaves out the part-frame at
+// the end of a chunk whose N is not a multiple of 28 also from its history: their chunks hold
+// whole frames. PT streams below revision 2 restart each chunk from the history written in it.
+struct Fixture {
+    const char* Name;
+    const char* Format;       // sox output options
+    const char* Effects;      // sox effects that make the signal
+    const char* EncoderArgs;
+    bool BigEndian;
+};
+
+class EaxaFixtures : public testing::TestWithParam<Fixture> {};
+
+TEST_P(EaxaFixtures, DecodeAsFfmpegDoes)
+{
+    NeedFfmpeg();
+    if (!eatest::HaveProgram("sox"))
+        GTEST_FAIL() << "sox is needed (scripts/install-deps installs it)";
+    const Fixture& f = GetParam();
+    eatest::ScratchDir dir;
+    ASSERT_EQ(eatest::Run(std::string("sox -n -b 16 ") + f.Format + " signal.wav " + f.Effects).ExitCode, 0);
+    const auto encoded = eatest::Run(Quote(kEncoder) + " " + f.EncoderArgs + " signal.wav stream.asf");
+    ASSERT_EQ(encoded.ExitCode, 0) << encoded.Err;
+    const auto r = Spoolcat("stream.asf");
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kBanner + "Processing... Done!\n");
+
+    const Bytes wav = eatest::ReadFile("stream.wav");
+    const auto data = eatest::FindChunk(wav, 12, wav.size(), "data");
+    ASSERT_TRUE(data);
+    const Pcm ours = eatest::Samples(Bytes(wav.begin() + static_cast<std::ptrdiff_t>(data->Offset), wav.end()));
+    const int channels = eatest::LE16(wav, 22);
+    const Bytes input = eatest::ReadFile("stream.asf");
+    const Bytes source = eatest::ReadFile("signal.wav");
+    EXPECT_EQ(ours.size(), eatest::FindChunk(source, 12, source.size(), "data")->Size / 2u) << "every sample of the signal";
+    EXPECT_EQ(OutsideAudio("stream.wav"), ours);
+    const Pcm reference = FfmpegEaAudio("stream.asf");
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(CutLikeFfmpeg(ours, ChunkSampleCounts(input, f.BigEndian), channels), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EaxaFixtures,
+    testing::Values(
+        Fixture{"SweepMonoPT", "-r 22050 -c 1", "synth 1.5 sine 100-9000 vol 0.8", "--chunk 1000", false},
+        Fixture{"NoiseStereoPTRevision1", "-r 32000 -c 2", "synth 1 whitenoise vol 0.5", "--revision 1 --no-codec-item --chunk 777", false},
+        Fixture{"ClicksStereoGSTR", "-r 44100 -c 2", "synth 1 square 4 vol 0.9", "--gstr --revision 3 --no-codec-item --chunk 1456", true},
+        Fixture{"LoudSweepGSTRWithPlainFrames", "-r 16000 -c 2", "synth 1 sine 50-7000 sine 3000-20 vol 1.0",
+                "--gstr --revision 3 --no-codec-item --chunk 560 --pcm-every 9", true},
+        Fixture{"SilenceMonoPT", "-r 11025 -c 1", "synth 0.5 sine 440 vol 0", "--chunk 280", false},
+        Fixture{"ToneMonoGSTR", "-r 48000 -c 1", "synth 0.7 sine 1000 tremolo 6 80", "--gstr --revision 3 --no-codec-item --chunk 2240", true}),
+    [](const auto& p) { return std::string(p.param.Name); });
