@@ -75,6 +75,8 @@ void File::Fail(const char* what) const
 
 std::size_t File::Read(std::span<std::uint8_t> into)
 {
+    if (into.empty())
+        return 0; // an empty span may have no storage at all, which fread must not be given
     errno = 0;
     const std::size_t got = std::fread(into.data(), 1, into.size(), handle_);
     if (got < into.size() && std::ferror(handle_) != 0)
@@ -88,6 +90,8 @@ void File::Write(std::span<const std::uint8_t> bytes)
     if (static_cast<std::int64_t>(bytes.size()) > writeLimit_ - position_)
         throw RunError("cannot write '" + name_ + "': the file would pass its size limit of " +
                        std::to_string(writeLimit_) + " bytes");
+    if (bytes.empty())
+        return; // an empty span may have no storage at all, which fwrite must not be given
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), handle_) != bytes.size())
         Fail("write");

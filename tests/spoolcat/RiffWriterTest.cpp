@@ -122,3 +122,21 @@ TEST(File, WriteLimitStopsBeforeWriting)
     }
     EXPECT_EQ(eatest::ReadFile("limited.bin"), (Bytes{1, 1, 1, 1, 1, 1, 1, 1, 3, 3}));
 }
+
+TEST(File, EmptySpansMoveNothing)
+{
+    // An empty PCM hand-over or payload has no storage behind it (a null data pointer).
+    const Bytes written = WriteWith([](File& f) {
+        f.Write(Bytes{});
+        f.Write(kFive);
+        f.Write(Bytes{});
+        EXPECT_EQ(f.Position(), 5);
+    });
+    EXPECT_EQ(written, kFive);
+    eatest::ScratchDir dir;
+    eatest::WriteFile("in.bin", kFive);
+    File in = File::OpenRead("in.bin");
+    Bytes none;
+    EXPECT_EQ(in.Read(none), 0u);
+    EXPECT_EQ(in.Position(), 0);
+}
