@@ -1,0 +1,80 @@
+// Reelbinder's main window: the user picks an AVI with VP6 video, optionally an EA audio stream,
+// and an output name, sees what the probes found in the inputs, and builds the movie with "GO!".
+#pragma once
+
+#include <QWidget>
+
+#include <exception>
+
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QToolButton;
+class UiSeam;
+
+namespace ea {
+struct MovieHeader;
+}
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // The application title, also the window's caption.
+    static constexpr const char* kTitle = "Reelbinder 0.02";
+
+    explicit TForm1(UiSeam& seam, QWidget* parent = nullptr);
+
+    void OpenVideoButtonClick();
+    void AudioCheckBoxClick();
+    void OpenAudioButtonClick();
+    void SaveVP6ButtonClick();
+    void ConvertButtonClick();
+    void SpeedButton5Click();
+    void ExitButtonClick();
+
+private:
+    void CreateInputGroups();
+    void CreateButtons();
+    void CreateInformationGroups();
+    void CreateProgressGroup();
+    void CreateDialogs();
+    void ShowVideoInfo(const ea::MovieHeader& header);
+    void ShowError(const std::exception& error);
+
+    UiSeam& seam_;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* VideoInputEdit = nullptr;
+    QToolButton* OpenVideoButton = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* AudioInputEdit = nullptr;
+    QToolButton* OpenAudioButton = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLineEdit* OutputEdit = nullptr;
+    QToolButton* SaveVP6Button = nullptr;
+    QCheckBox* AudioCheckBox = nullptr;
+    QToolButton* ConvertButton = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* ExitButton = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* VideoCodecLabel = nullptr;
+    QLabel* WidthLabel = nullptr;
+    QLabel* FramesLabel = nullptr;
+    QLabel* RateLabel = nullptr;
+    QLabel* FrameDataLabel = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QLabel* AudioCodecLabel = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QProgressBar* VideoProgressBar = nullptr;
+    QProgressBar* AudioProgressBar = nullptr;
+
+    QFileDialog* OpenVideoDialog = nullptr;
+    QFileDialog* OpenAudioDialog = nullptr;
+    QFileDialog* SaveVP6Dialog = nullptr;
+};
