@@ -313,7 +313,7 @@ void TForm1::OpenAudioButtonClick()
 
 void TForm1::SaveVP6ButtonClick()
 {
-    SaveVP6Dialog->selectFile(OutputEdit->text());
+    SaveVP6Dialog->selectFile(QDir::fromNativeSeparators(OutputEdit->text()));
     if (seam_.RunFileDialog(*SaveVP6Dialog))
         OutputEdit->setText(QDir::toNativeSeparators(SaveVP6Dialog->selectedFiles().constFirst()));
 }

@@ -291,6 +291,31 @@ private slots:
         QCOMPARE(window.Label("AudioCodecLabel")->text(), QStringLiteral("Codec version: GSTR"));
     }
 
+    // A probe that cannot read the chosen file shows the error and the window carries on
+    // unchanged: no refusal message, nothing filled in, the audio box left as it was.
+    void probeFailure_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("video") << "OpenVideoButton";
+        QTest::newRow("audio") << "OpenAudioButton";
+    }
+
+    void probeFailure()
+    {
+        QFETCH(QString, button);
+        Window window;
+        window.ChooseVideo(videoName_);
+        window.AudioBox()->setChecked(true);
+        const QStringList before = window.State();
+
+        window.seam.ChooseFile(Native(dir_.filePath(QStringLiteral("gone.avi"))));
+        window.Button(button.toLatin1().constData())->click();
+
+        QCOMPARE(window.seam.errors.size(), 1);
+        QVERIFY(window.seam.messages.isEmpty());
+        QCOMPARE(window.State(), before);
+    }
+
     // The output Browse opens the save dialog on the current output name and takes the choice.
     void saveVP6Button()
     {
