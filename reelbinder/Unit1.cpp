@@ -4,6 +4,7 @@
 
 #include "MovieMux.h"
 #include "Unit2.h"
+#include "WindowTexts.h"
 #include "gui/ClassicLook.h"
 #include "gui/UiSeam.h"
 
@@ -18,8 +19,8 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -57,28 +58,9 @@ std::filesystem::path ToPath(const QString& fileName)
     return std::filesystem::path(fileName.toStdU16String());
 }
 
-QString FourCCText(ea::FourCC code)
+QString ToQString(std::string_view text)
 {
-    return QString::fromLatin1(ea::FourCCText(code).data(), 4);
-}
-
-// The chosen name without its last four characters (".avi"), then ".vp6".
-QString DefaultOutputName(const QString& videoFileName)
-{
-    return videoFileName.left(std::max<qsizetype>(0, videoFileName.size() - 4)) + QStringLiteral(".vp6");
-}
-
-// Frames per second in fixed notation with no decimals and seven significant digits at most,
-// so rates that large fall back to scientific notation. A scale of 0 has no rate.
-QString FrameRateText(std::uint32_t rate, std::uint32_t scale)
-{
-    if (scale == 0)
-        return QStringLiteral("n/a");
-    const double fps = static_cast<double>(rate) / static_cast<double>(scale);
-    const double whole = std::round(fps);
-    if (whole < 1e7)
-        return QString::number(static_cast<qint64>(whole)) + QStringLiteral(" fps");
-    return QString::number(fps, 'E', 6) + QStringLiteral(" fps");
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Labels size themselves to their text.
@@ -250,15 +232,15 @@ void TForm1::OpenVideoButtonClick()
         const std::filesystem::path path = ToPath(fileName);
         const std::uint8_t profile = moviemux::GetVP6Profile(path);
         if (profile == 2) {
-            seam_.ShowMessage(this, QStringLiteral("VP61 profile not supported yet! VP60 only!"));
+            seam_.ShowMessage(this, ToQString(moviemux::kVP61Refused));
             return;
         }
         if (profile == 0) {
-            seam_.ShowMessage(this, QStringLiteral("Supported only On2 Technologies VP6 codec!"));
+            seam_.ShowMessage(this, ToQString(moviemux::kNotVP6Refused));
             return;
         }
         VideoInputEdit->setText(fileName);
-        OutputEdit->setText(DefaultOutputName(fileName));
+        OutputEdit->setText(QString::fromStdString(moviemux::DefaultOutputName(fileName.toStdString())));
         ConvertButton->setEnabled(true);
 
         ea::MovieHeader header;
@@ -271,12 +253,11 @@ void TForm1::OpenVideoButtonClick()
 
 void TForm1::ShowVideoInfo(const ea::MovieHeader& header)
 {
-    SetCaption(VideoCodecLabel, QStringLiteral("VP6 codec profile: ") + FourCCText(header.CodecTag));
-    SetCaption(WidthLabel,
-               QStringLiteral("Frame resolution: %1x%2 px").arg(header.FrameWidth).arg(header.FrameHeight));
-    SetCaption(FramesLabel, QStringLiteral("Video length: %1 frames").arg(header.FrameCount));
-    SetCaption(FrameDataLabel, QStringLiteral("Max size of framedata: %1").arg(header.MaxFrameSize));
-    SetCaption(RateLabel, QStringLiteral("Video rate: ") + FrameRateText(header.FrameRate, header.FrameScale));
+    SetCaption(VideoCodecLabel, ToQString(moviemux::VideoCodecText(header)));
+    SetCaption(WidthLabel, ToQString(moviemux::FrameResolutionText(header)));
+    SetCaption(FramesLabel, ToQString(moviemux::VideoLengthText(header)));
+    SetCaption(FrameDataLabel, ToQString(moviemux::MaxFrameDataText(header)));
+    SetCaption(RateLabel, ToQString(moviemux::VideoRateText(header)));
 }
 
 void TForm1::AudioCheckBoxClick()
@@ -297,7 +278,7 @@ void TForm1::OpenAudioButtonClick()
     try {
         const std::filesystem::path path = ToPath(fileName);
         if (!moviemux::IsGSTRStream(path)) {
-            seam_.ShowMessage(this, QStringLiteral("Supported only Generic stream audio!"));
+            seam_.ShowMessage(this, ToQString(moviemux::kNotGSTRRefused));
             AudioCheckBox->setChecked(false);
             return;
         }
@@ -305,7 +286,7 @@ void TForm1::OpenAudioButtonClick()
 
         ea::MovieHeader header;
         moviemux::ReadSoundInfo(path, header);
-        SetCaption(AudioCodecLabel, QStringLiteral("Codec version: ") + FourCCText(header.CodecTag));
+        SetCaption(AudioCodecLabel, ToQString(moviemux::AudioCodecText(header)));
     } catch (const std::exception& error) {
         ShowError(error);
     }
@@ -321,9 +302,9 @@ void TForm1::SaveVP6ButtonClick()
 void TForm1::ConvertButtonClick()
 {
     // The names are taken as the edits hold them now; the user may have typed over any of them.
-    const std::string audioFileName = AudioCheckBox->isChecked()
-                                          ? AudioInputEdit->text().toLocal8Bit().toStdString()
-                                          : std::string(moviemux::kNoAudio);
+    const std::filesystem::path audioFileName = AudioCheckBox->isChecked()
+                                                    ? ToPath(AudioInputEdit->text())
+                                                    : std::filesystem::path(moviemux::kNoAudio);
     try {
         ProgressBarSink videoProgress(*VideoProgressBar);
         ProgressBarSink audioProgress(*AudioProgressBar);
@@ -333,7 +314,7 @@ void TForm1::ConvertButtonClick()
         ShowError(error);
         return;
     }
-    seam_.ShowMessage(this, QStringLiteral("Convertion complete!"));
+    seam_.ShowMessage(this, ToQString(moviemux::kConversionComplete));
 }
 
 void TForm1::SpeedButton5Click()
