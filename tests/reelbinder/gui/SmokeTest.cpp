@@ -25,6 +25,11 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("REELBINDER_SCREENSHOT"), shot);
+        // Only matters in the sanitizer build: D-Bus's own allocations are not ours to report.
+        const QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           (leakOptions.isEmpty() ? QString() : leakOptions + u':') +
+                               QStringLiteral("suppressions=" REELBINDER_LSAN_SUPPRESSIONS));
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
