@@ -195,14 +195,17 @@ std::optional<std::int64_t> StreamWalk::OnAudioCount()
 }
 
 // The audio ended without a count: it is left out, and the frames held back waiting for the
-// count are read again so that they still reach the AVI.
+// count are read again so that they still reach the AVI. Also after an SCCl of -1 went back
+// once: this step back cannot repeat, since the count is 0 from here on.
 std::optional<std::int64_t> StreamWalk::OnAudioEnd()
 {
     if (s_.AudioChunkCount != -1)
         return std::nullopt;
     s_.AudioChunkCount = 0;
     s_.AudioSupported = false;
-    return StepBack();
+    if (firstMediaPos_ == -1)
+        return std::nullopt;
+    return firstMediaPos_;
 }
 
 // Back to the first media chunk, once per stream: a count that reads as -1 ("none yet") must

@@ -301,10 +301,11 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         {"payload cut off", cutPayload, 1, ""},
         {"size below 8 after zero bytes", Join({movie, Bytes(5, 0), Bytes{'M', 'V', '0', 'F', 4, 0, 0, 0}}), 1, "t_1.avi"},
         {"size below 8 right after", Join({movie, Bytes{'X', 'Y', 'Z', 'W', 0xFF, 0xFF, 0xFF, 0xFF}, movie}), 1, ""},
+        // No count ever comes: the frames held back for it go out after the end of the audio.
         {"count of -1, late", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey),
                                     Chunk("SCCl", badCount), Chunk("MV0F", kDelta), Chunk("SCCl", badCount), Chunk("SCEl", {}),
                                     Chunk("MV0F", kDelta)}),
-         1, ""},
+         3, ""},
         {"short movie header", Join({Chunk("MVhd", shortHeader), Chunk("MV0K", kKey)}), 1, ""},
     };
     for (const Case& c : cases) {
