@@ -69,7 +69,7 @@ EaFixture AudioStream(const std::string& name, const eatest::EaxaStreamOptions& 
 {
     XaParts x = EncodeXa(o, chunks, true);
     EaFixture f{.Name = name, .Parts = {x.Header, x.Count}, .Movie = false, .DecodableAudio = true,
-                .Channels = o.Channels, .Revision = o.Revision, .BigEndian = o.Gstr};
+                .Channels = o.Channels, .Revision = o.Revision, .BigEndian = o.Gstr, .SampleRate = o.SampleRate};
     for (std::size_t i = 0; i < x.Data.size(); ++i) {
         f.Parts.push_back(x.Data[i]);
         if (withLoop && i == 0)
@@ -175,6 +175,7 @@ std::vector<EaFixture> EaFixtures()
     stereo.Revision = 3;
     stereo.PcmFrameEvery = 3;
     stereo.SamplesPerChunk = 60;
+    stereo.SampleRate = 16000;
     return {AudioStream("xa-mono-pt", mono, 3, false), AudioStream("xa-stereo-gstr", stereo, 2, true),
             MovieCountFirst(), MovieBuilderOrder(), MovieVideoOnly(), MovieCodec7()};
 }

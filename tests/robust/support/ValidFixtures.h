@@ -32,6 +32,7 @@ struct EaFixture {
     int Channels = 1;            // of the audio stream, and how its SCDl payloads are laid out:
     int Revision = 0;
     bool BigEndian = false;
+    int SampleRate = 22050;
 
     Bytes File() const;
     // Where each chunk starts in File(), and the file's length last.
