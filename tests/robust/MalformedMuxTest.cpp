@@ -1,0 +1,339 @@
+// The movie builder over damaged inputs: every valid AVI and audio stream file cut at each chunk
+// boundary and inside each chunk, chunk sizes replaced, counts and offsets huge or byte-swapped.
+// Each case says whether a movie appears and which, or which error, and what the probes give.
+#include "MovieMux.h"
+#include "support/TestFiles.h"
+#include "support/ValidFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+
+using robust::Bytes;
+using robust::MuxFixture;
+
+namespace {
+
+class NullSink final : public moviemux::ProgressSink {
+public:
+    void SetMaximum(std::uint64_t) override {}
+    void SetPosition(std::uint64_t) override {}
+};
+
+// A chunk of a RIFF file: where its head starts and its payload ends, its id and list type.
+struct RiffNode {
+    std::string Id;
+    std::string Type; // "LIST"/"RIFF" only
+    std::size_t Start = 0;
+    std::size_t End = 0;
+};
+
+std::string Text(const Bytes& b, std::size_t at) { return {b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4)}; }
+
+// Every chunk of a RIFF file, lists before their contents, in file order (sizes as they stand).
+void WalkRiff(const Bytes& b, std::size_t at, std::size_t end, std::vector<RiffNode>& nodes)
+{
+    end = std::min(end, b.size());
+    while (at + 8 <= end) {
+        RiffNode n{Text(b, at), "", at, at + 8 + ea::LoadLE32(b.data() + at + 4)};
+        const bool list = (n.Id == "RIFF" || n.Id == "LIST") && at + 12 <= end;
+        if (list)
+            n.Type = Text(b, at + 8);
+        nodes.push_back(n);
+        if (list)
+            WalkRiff(b, at + 12, n.End, nodes);
+        at = n.End + (n.End & 1);
+    }
+}
+
+std::vector<RiffNode> RiffTree(const Bytes& b)
+{
+    std::vector<RiffNode> nodes;
+    WalkRiff(b, 0, b.size(), nodes);
+    return nodes;
+}
+
+// The first chunk with that id or list type (nth: the one after n others).
+RiffNode Node(const std::vector<RiffNode>& tree, const std::string& name, std::size_t nth = 0)
+{
+    for (const RiffNode& n : tree)
+        if ((n.Id == name || n.Type == name) && nth-- == 0)
+            return n;
+    throw std::invalid_argument("no chunk " + name);
+}
+
+void SetLE32(Bytes& b, std::size_t at, std::uint32_t v) { ea::StoreLE32(b.data() + at, v); }
+
+// A conversion's result: the movie, or the error, and the folder's files afterwards.
+struct Converted {
+    std::optional<Bytes> Movie;
+    std::string Error;
+    std::set<std::string> Files;
+};
+
+Converted Convert(const Bytes& avi, const std::optional<Bytes>& audio)
+{
+    fixture::TempDir dir;
+    fixture::WriteFile(dir / "in.avi", avi);
+    std::filesystem::path audioName = moviemux::kNoAudio;
+    if (audio) {
+        audioName = dir / "in.asf";
+        fixture::WriteFile(audioName, *audio);
+    }
+    Converted c;
+    NullSink video, sound;
+    try {
+        moviemux::ConvertToMovie(video, sound, dir / "in.avi", audioName, dir / "out.vp6");
+        c.Movie = fixture::ReadFile(dir / "out.vp6");
+    } catch (const moviemux::MuxError& e) {
+        c.Error = e.what();
+    }
+    c.Files = dir.Names();
+    return c;
+}
+
+std::optional<Bytes> AudioOf(const MuxFixture& m)
+{
+    return m.Audio.empty() ? std::nullopt : std::optional(m.AudioFile());
+}
+
+// A conversion must give exactly this movie, and leave nothing else.
+void ExpectMovie(const Converted& c, const Bytes& movie, bool withAudio)
+{
+    EXPECT_EQ(c.Error, "");
+    ASSERT_TRUE(c.Movie);
+    EXPECT_EQ(fixture::ChunkIds(fixture::ReadEaChunks(*c.Movie)), fixture::ChunkIds(fixture::ReadEaChunks(movie)));
+    EXPECT_EQ(*c.Movie, movie);
+    std::set<std::string> files{"in.avi", "out.vp6"};
+    if (withAudio)
+        files.insert("in.asf");
+    EXPECT_EQ(c.Files, files);
+}
+
+// A conversion must fail with this error and leave no movie and no temporary file.
+void ExpectError(const Converted& c, const std::string& part, bool withAudio)
+{
+    EXPECT_FALSE(c.Movie);
+    EXPECT_NE(c.Error.find(part), std::string::npos) << "error: \"" << c.Error << "\", expected a part \"" << part << "\"";
+    std::set<std::string> files{"in.avi"};
+    if (withAudio)
+        files.insert("in.asf");
+    EXPECT_EQ(c.Files, files);
+}
+
+const std::string kNotAvi = "is not an AVI file with a video stream";
+const std::string kNoMovi = "no \"movi\" list";
+const std::string kMoviCut = "\"movi\" list runs past the end of the file";
+const std::string kNoIndex = "no \"idx1\" index";
+const std::string kPastList = "runs past the end of its list";
+const std::string kWrongSound = "Wrong sound data!";
+
+// The frames keep their key marks only where the first `entries` index entries reach them: the
+// k-th video entry marks the k-th frame.
+void KeepMarksOfEntries(MuxFixture& m, const Bytes& avi, std::size_t entries)
+{
+    const RiffNode idx1 = Node(RiffTree(avi), "idx1");
+    const std::string videoTag = ea::FourCCText(fixture::VideoTag(m.Recipe)).data();
+    std::size_t marked = 0;
+    for (std::size_t e = 0; e < entries && idx1.Start + 8 + 16 * (e + 1) <= idx1.End; ++e)
+        marked += Text(avi, idx1.Start + 8 + 16 * e) == videoTag;
+    for (std::size_t i = marked; i < m.Frames.size(); ++i)
+        m.Frames[i].Key = false;
+}
+
+// Cut points: each chunk's start, a few bytes into it, its last byte, and the whole file.
+std::vector<std::size_t> CutPoints(const std::vector<std::size_t>& starts, std::size_t size)
+{
+    std::vector<std::size_t> cuts;
+    for (std::size_t s : starts)
+        for (std::size_t d : {0u, 1u, 4u, 8u, 9u, 12u})
+            if (s + d < size)
+                cuts.push_back(s + d);
+    for (std::size_t s : starts)
+        if (s > 0)
+            cuts.push_back(s - 1);
+    cuts.push_back(size);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return cuts;
+}
+
+} // namespace
+
+TEST(MalformedMux, AviCutAtEveryChunkBoundaryAndInside)
+{
+    // Cut in the header list: no AVI, and profile 0. Before or in the head of "movi": no
+    // "movi". Inside "movi": it runs past the file. Before "idx1" is whole: no index. Inside
+    // "idx1": the movie, marked by the whole entries left.
+    for (const MuxFixture& m : robust::MuxFixtures()) {
+        const Bytes avi = m.Avi();
+        const std::vector<RiffNode> tree = RiffTree(avi);
+        const std::size_t hdrlEnd = Node(tree, "hdrl").End;
+        const RiffNode movi = Node(tree, "movi");
+        const RiffNode idx1 = Node(tree, "idx1");
+        std::vector<std::size_t> starts;
+        for (const RiffNode& n : tree)
+            starts.push_back(n.Start);
+        for (std::size_t cut : CutPoints(starts, avi.size())) {
+            SCOPED_TRACE(m.Name + " cut at " + std::to_string(cut) + " of " + std::to_string(avi.size()));
+            const Bytes cutAvi(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(cut));
+            const Converted c = Convert(cutAvi, AudioOf(m));
+            if (cut < hdrlEnd)
+                ExpectError(c, kNotAvi, !m.Audio.empty());
+            else if (cut < movi.Start + 12)
+                ExpectError(c, kNoMovi, !m.Audio.empty());
+            else if (cut < movi.End)
+                ExpectError(c, kMoviCut, !m.Audio.empty());
+            else if (cut < idx1.Start + 8)
+                ExpectError(c, kNoIndex, !m.Audio.empty());
+            else {
+                MuxFixture expected = m;
+                KeepMarksOfEntries(expected, avi, (cut - idx1.Start - 8) / 16);
+                ExpectMovie(c, expected.ExpectedMovie(), !m.Audio.empty());
+            }
+
+            fixture::TempDir dir;
+            fixture::WriteFile(dir / "cut.avi", cutAvi);
+            EXPECT_EQ(moviemux::GetVP6Profile(dir / "cut.avi"), cut < hdrlEnd ? 0 : 1);
+            ea::MovieHeader header;
+            if (cut < hdrlEnd) {
+                EXPECT_THROW(moviemux::ReadVideoInfo(dir / "cut.avi", header), moviemux::MuxError);
+            } else {
+                moviemux::ReadVideoInfo(dir / "cut.avi", header);
+                EXPECT_EQ(header.FrameCount, m.Frames.size());
+            }
+        }
+    }
+}
+
+TEST(MalformedMux, AudioCutAtEveryChunkBoundaryAndInside)
+{
+    // Cut inside "SCHl": wrong sound data. Anywhere later: the audio ends with the last whole
+    // chunk, and the probes still read the marker once its four bytes are there.
+    for (const MuxFixture& m : robust::MuxFixtures()) {
+        if (m.Audio.empty())
+            continue;
+        const Bytes audio = m.AudioFile();
+        const bool gstr = ea::LoadFourCC(audio.data() + 8) == ea::kGSTR;
+        std::vector<std::size_t> starts, ends;
+        for (const fixture::EaChunk& chunk : m.Audio) {
+            starts.push_back(ends.empty() ? 0 : ends.back());
+            ends.push_back(starts.back() + 8 + chunk.Payload.size());
+        }
+        for (std::size_t cut : CutPoints(starts, audio.size())) {
+            SCOPED_TRACE(m.Name + " audio cut at " + std::to_string(cut) + " of " + std::to_string(audio.size()));
+            const Bytes cutAudio(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(cut));
+            const Converted c = Convert(m.Avi(), cutAudio);
+            const auto whole = static_cast<std::size_t>(std::count_if(ends.begin(), ends.end(), [&](std::size_t e) { return e <= cut; }));
+            if (whole == 0) {
+                ExpectError(c, kWrongSound, true);
+            } else {
+                MuxFixture expected = m;
+                expected.Audio.resize(whole);
+                ExpectMovie(c, expected.ExpectedMovie(), true);
+            }
+
+            fixture::TempDir dir;
+            fixture::WriteFile(dir / "cut.asf", cutAudio);
+            EXPECT_EQ(moviemux::IsGSTRStream(dir / "cut.asf"), gstr && cut >= 12);
+            ea::MovieHeader header;
+            if (cut < 12) {
+                EXPECT_THROW(moviemux::ReadSoundInfo(dir / "cut.asf", header), moviemux::MuxError);
+            } else {
+                moviemux::ReadSoundInfo(dir / "cut.asf", header);
+                EXPECT_EQ(header.CodecTag, ea::LoadFourCC(audio.data() + 8));
+            }
+        }
+    }
+}
+
+TEST(MalformedMux, SizesCountsAndOffsets)
+{
+    struct Case {
+        std::string Name;
+        std::function<void(Bytes& avi, Bytes& audio, MuxFixture& expected)> Damage;
+        std::string Error = {};                             // empty: the movie of `expected`
+        std::function<void(Bytes& movie)> Movie = {};       // a change of that movie
+    };
+    const MuxFixture m = robust::MuxFixtures().front();
+    const std::vector<RiffNode> tree = RiffTree(m.Avi());
+    const auto aviSize = [](const std::string& chunk, std::uint32_t size, std::size_t nth = 0) {
+        return [=](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, Node(RiffTree(avi), chunk, nth).Start + 4, size); };
+    };
+    const auto indexSize = [](std::uint32_t size) {
+        return [=](Bytes& avi, Bytes&, MuxFixture& e) {
+            const RiffNode idx1 = Node(RiffTree(avi), "idx1");
+            KeepMarksOfEntries(e, avi, std::min<std::size_t>(size, idx1.End - idx1.Start - 8) / 16);
+            SetLE32(avi, idx1.Start + 4, size);
+        };
+    };
+    // The audio chunk after "SCHl" and "SCCl", and where it starts in the audio file.
+    const std::size_t firstData = 16 + m.Audio[0].Payload.size() + m.Audio[1].Payload.size();
+    const auto dataSize = [=](std::uint32_t size, std::size_t keep) {
+        return [=](Bytes&, Bytes& audio, MuxFixture& e) {
+            SetLE32(audio, firstData + 4, size);
+            e.Audio.resize(keep);
+        };
+    };
+    std::vector<Case> cases = {
+        {"RIFF size 0", aviSize("RIFF", 0), kNotAvi},
+        {"RIFF size 0xFFFFFFFF: the form ends with the file", aviSize("RIFF", 0xFFFFFFFF)},
+        {"hdrl size 0", aviSize("hdrl", 0), kNotAvi},
+        {"hdrl size 7", aviSize("hdrl", 7), kNotAvi},
+        {"hdrl size 0xFFFFFFFF", aviSize("hdrl", 0xFFFFFFFF), kNotAvi},
+        {"strh size 8", aviSize("strh", 8), kNotAvi},
+        {"movi size 0", aviSize("movi", 0), kNoMovi},
+        {"movi size 0x7FFFFFFF", aviSize("movi", 0x7FFFFFFF), kMoviCut},
+        {"second frame size 0xFFFFFFFF", aviSize("00dc", 0xFFFFFFFF, 1), kPastList},
+        {"second frame size 0x7FFFFFFF", aviSize("00dc", 0x7FFFFFFF, 1), kPastList},
+        {"idx1 size 0: no key frames", indexSize(0)},
+        {"idx1 size 7: no key frames", indexSize(7)},
+        {"idx1 size odd, the last entry cut", indexSize(static_cast<std::uint32_t>(Node(tree, "idx1").End - Node(tree, "idx1").Start - 8 - 15))},
+        {"idx1 size 0xFFFFFFFF: the entries up to the end of the file", indexSize(0xFFFFFFFF)},
+        {"idx1 offsets byte-swapped: the marks go by order",
+         [](Bytes& avi, Bytes&, MuxFixture&) {
+             const RiffNode idx1 = Node(RiffTree(avi), "idx1");
+             for (std::size_t at = idx1.Start + 8; at + 16 <= idx1.End; at += 16)
+                 SetLE32(avi, at + 8, ea::ByteSwap32(ea::LoadLE32(avi.data() + at + 8)));
+         }},
+        {"strh length 0xFFFFFFFF: copied into the movie header",
+         [](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, Node(RiffTree(avi), "strh").Start + 8 + 32, 0xFFFFFFFF); },
+         "", [](Bytes& movie) { ea::StoreLE32(movie.data() + 16, 0xFFFFFFFF); }},
+        {"SCCl count byte-swapped: copied as it is",
+         [&m](Bytes&, Bytes& audio, MuxFixture& e) {
+             const std::size_t at = 8 + m.Audio[0].Payload.size() + 8;
+             SetLE32(audio, at, ea::ByteSwap32(ea::LoadLE32(audio.data() + at)));
+             std::reverse(e.Audio[1].Payload.begin(), e.Audio[1].Payload.begin() + 4);
+         }},
+        {"first SCDl size 8: it goes in empty, and its old payload holds no chunk that fits",
+         [=](Bytes&, Bytes& audio, MuxFixture& e) {
+             SetLE32(audio, firstData + 4, 8);
+             e.Audio.resize(3);
+             e.Audio[2].Payload.clear();
+         }},
+    };
+    for (std::uint32_t size : {0u, 7u, 8u, 15u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        cases.push_back({"SCHl size " + std::to_string(size),
+                         [=](Bytes&, Bytes& audio, MuxFixture&) { SetLE32(audio, 4, size); }, kWrongSound});
+    for (std::uint32_t size : {0u, 7u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        cases.push_back({"first SCDl size " + std::to_string(size) + ": the audio ends before it", dataSize(size, 2)});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(m.Name + ": " + c.Name);
+        MuxFixture expected = m;
+        Bytes avi = m.Avi(), audio = m.AudioFile();
+        c.Damage(avi, audio, expected);
+        const Converted converted = Convert(avi, audio);
+        if (!c.Error.empty()) {
+            ExpectError(converted, c.Error, true);
+            continue;
+        }
+        Bytes movie = expected.ExpectedMovie();
+        if (c.Movie)
+            c.Movie(movie);
+        ExpectMovie(converted, movie, true);
+    }
+}
