@@ -1,0 +1,117 @@
+// Synthesis filterbank. The matrixing V = N S runs as a 32-point DCT-II (even/odd split with
+// the odd half through Lee's twiddles), from which the 64 values of V follow by the symmetries
+// of N; the windowing reads the ring of past V vectors against the window pre-scaled by 32768.
+#include "Synthesis.h"
+
+#include "ConstMath.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace layer3 {
+namespace {
+
+// ISO/IEC 11172-3 Table 3-B.3: synthesis window D[0..256] times 65536 (exact integers)
+inline constexpr std::array<std::int32_t, 257> kWindowHalf{
+    0, -1, -1, -1, -1, -1, -1, -2, -2, -2, -2, -3, -3, -4, -4, -5, -5, -6, -7, -7, -8, -9, -10, -11,
+    -13, -14, -16, -17, -19, -21, -24, -26, -29, -31, -35, -38, -41, -45, -49, -53, -58, -63, -68,
+    -73, -79, -85, -91, -97, -104, -111, -117, -125, -132, -139, -147, -154, -161, -169, -176, -183,
+    -190, -196, -202, -208, 213, 218, 222, 225, 227, 228, 228, 227, 224, 221, 215, 208, 200, 189,
+    177, 163, 146, 127, 106, 83, 57, 29, -2, -36, -72, -111, -153, -197, -244, -294, -347, -401,
+    -459, -519, -581, -645, -711, -779, -848, -919, -991, -1064, -1137, -1210, -1283, -1356, -1428,
+    -1498, -1567, -1634, -1698, -1759, -1817, -1870, -1919, -1962, -2001, -2032, -2057, -2075,
+    -2085, -2087, -2080, -2063, 2037, 2000, 1952, 1893, 1822, 1739, 1644, 1535, 1414, 1280, 1131,
+    970, 794, 605, 402, 185, -45, -288, -545, -814, -1095, -1388, -1692, -2006, -2330, -2663, -3004,
+    -3351, -3705, -4063, -4425, -4788, -5153, -5517, -5879, -6237, -6589, -6935, -7271, -7597,
+    -7910, -8209, -8491, -8755, -8998, -9219, -9416, -9585, -9727, -9838, -9916, -9959, -9966,
+    -9935, -9863, -9750, -9592, -9389, -9139, -8840, -8492, -8092, -7640, -7134, 6574, 5959, 5288,
+    4561, 3776, 2935, 2037, 1082, 70, -998, -2122, -3300, -4533, -5818, -7154, -8540, -9975, -11455,
+    -12980, -14548, -16155, -17799, -19478, -21189, -22929, -24694, -26482, -28289, -30112, -31947,
+    -33791, -35640, -37489, -39336, -41176, -43006, -44821, -46617, -48390, -50137, -51853, -53534,
+    -55178, -56778, -58333, -59838, -61289, -62684, -64019, -65290, -66494, -67629, -68692, -69679,
+    -70590, -71420, -72169, -72835, -73415, -73908, -74313, -74630, -74856, -74992, 75038,
+};
+
+// D[i] x 32768 for i = 0..511; D[512 - i] = -D[i] except at multiples of 64, where it is +D[i].
+inline constexpr auto kWindow = [] {
+    std::array<float, 512> w{};
+    for (std::size_t i = 0; i <= 256; ++i)
+        w[i] = static_cast<float>(kWindowHalf[i]) * 0.5f;
+    for (std::size_t i = 257; i < 512; ++i) {
+        const std::size_t mirror = 512 - i;
+        w[i] = mirror % 64 == 0 ? w[mirror] : -w[mirror];
+    }
+    return w;
+}();
+
+// 2 cos((2k + 1) pi / (2N)), k < N/2: Lee's pre-twiddle for the odd half of an N-point DCT-II.
+template <std::size_t N> inline constexpr auto kLeeTwiddle = [] {
+    std::array<float, N / 2> t{};
+    for (std::size_t k = 0; k < N / 2; ++k)
+        t[k] = static_cast<float>(2.0 * cmath::Cos(cmath::kPi * static_cast<double>(2 * k + 1) / (2.0 * N)));
+    return t;
+}();
+
+// out[n] = sum over k of in[k] cos(pi n (2k + 1) / (2N)).
+template <std::size_t N> void DctII(const float* in, float* out)
+{
+    if constexpr (N == 1) {
+        out[0] = in[0];
+    } else {
+        constexpr std::size_t H = N / 2;
+        std::array<float, H> sum{};
+        std::array<float, H> diff{};
+        for (std::size_t k = 0; k < H; ++k) {
+            sum[k] = in[k] + in[N - 1 - k];
+            diff[k] = (in[k] - in[N - 1 - k]) * kLeeTwiddle<N>[k];
+        }
+        std::array<float, H> even{};
+        std::array<float, H> odd{};
+        DctII<H>(sum.data(), even.data());
+        DctII<H>(diff.data(), odd.data());
+        // Odd outputs: odd[m] = out[2m + 1] + out[2m - 1], with odd[0] = 2 out[1].
+        float previous = 0.5f * odd[0];
+        out[0] = even[0];
+        out[1] = previous;
+        for (std::size_t m = 1; m < H; ++m) {
+            out[2 * m] = even[m];
+            previous = odd[m] - previous;
+            out[2 * m + 1] = previous;
+        }
+    }
+}
+
+} // namespace
+
+void Dct32(std::span<const float, 32> s, std::span<float, 32> a) { DctII<32>(s.data(), a.data()); }
+
+void Synthesize(SynthState& state, std::span<const float, 32> subbands, std::span<float, 32> out)
+{
+    std::array<float, 32> a{};
+    Dct32(subbands, a);
+
+    // V[0..63] of this step: V[16] = 0, V[16 + i] = -V[16 - i], V[48 + i] = V[48 - i].
+    state.Position = static_cast<std::uint8_t>((state.Position + 15) & 15);
+    float* v = state.History.data() + 64 * state.Position;
+    for (std::size_t j = 0; j < 16; ++j)
+        v[j] = a[16 + j];
+    v[16] = 0.0f;
+    for (std::size_t j = 17; j < 32; ++j)
+        v[j] = -a[48 - j];
+    for (std::size_t j = 0; j <= 16; ++j)
+        v[32 + j] = -a[16 - j];
+    for (std::size_t j = 17; j < 32; ++j)
+        v[32 + j] = -a[j - 16];
+
+    // Output j = sum over n of V(n steps ago)[32 (n mod 2) + j] D[32 n + j].
+    std::array<float, 32> acc{};
+    for (std::size_t n = 0; n < 16; ++n) {
+        const float* past = state.History.data() + 64 * ((state.Position + n) & 15) + 32 * (n & 1);
+        const float* window = kWindow.data() + 32 * n;
+        for (std::size_t j = 0; j < 32; ++j)
+            acc[j] += past[j] * window[j];
+    }
+    std::copy(acc.begin(), acc.end(), out.begin());
+}
+
+} // namespace layer3

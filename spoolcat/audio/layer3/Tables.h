@@ -1,0 +1,44 @@
+// Tables that several stages of the Layer III decoder read: the scale factor band
+// boundaries (Huffman regions, requantisation, short-block reordering).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace layer3 {
+
+// Scale factor bands per sample rate: entries 0..21 end long bands 0..21, entries 22..35 are
+// the short band boundaries (start of bands 0..12, then 192), entry 36 is 0.
+// Rows 0..2 MPEG-2 22.05/24/16 kHz (ISO/IEC 13818-3 Table B.2), rows 3..5 MPEG-1
+// 44.1/48/32 kHz (ISO/IEC 11172-3 Table B.8).
+inline constexpr std::array<std::array<std::int32_t, 37>, 6> kBandTable{{
+    {6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576,
+     0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192, 0},
+    {6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 114, 136, 162, 194, 232, 278, 332, 394, 464, 540, 576,
+     0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 136, 180, 192, 0},
+    {6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576,
+     0, 4, 8, 12, 18, 26, 36, 48, 62, 80, 104, 134, 174, 192, 0},
+    {4, 8, 12, 16, 20, 24, 30, 36, 44, 52, 62, 74, 90, 110, 134, 162, 196, 238, 288, 342, 418, 576,
+     0, 4, 8, 12, 16, 22, 30, 40, 52, 66, 84, 106, 136, 192, 0},
+    {4, 8, 12, 16, 20, 24, 30, 36, 42, 50, 60, 72, 88, 106, 128, 156, 190, 230, 276, 330, 384, 576,
+     0, 4, 8, 12, 16, 22, 28, 38, 50, 64, 80, 100, 126, 192, 0},
+    {4, 8, 12, 16, 20, 24, 30, 36, 44, 54, 66, 82, 102, 126, 156, 194, 240, 296, 364, 448, 550, 576,
+     0, 4, 8, 12, 16, 22, 30, 42, 58, 78, 104, 138, 180, 192, 0},
+}};
+
+inline constexpr int kLongBands = 22;
+inline constexpr int kShortBoundsAt = 22;
+
+// Start (first line) of long band b in row r.
+constexpr std::int32_t LongBandStart(int r, int b)
+{
+    return b == 0 ? 0 : kBandTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(b - 1)];
+}
+
+// Start of short band b (0..13, 13 giving 192) in the lines of one window.
+constexpr std::int32_t ShortBandStart(int r, int b)
+{
+    return kBandTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(kShortBoundsAt + b)];
+}
+
+} // namespace layer3
