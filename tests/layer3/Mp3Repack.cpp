@@ -1,0 +1,267 @@
+// Test support: MP3 (Layer III) to EA codec-23 repacking.
+#include "Mp3Repack.h"
+
+#include "BitWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace l3test {
+namespace {
+
+class BitSource {
+public:
+    BitSource(std::span<const std::uint8_t> data, std::size_t bit) : data_(data), bit_(bit) {}
+    std::uint32_t Get(unsigned n)
+    {
+        std::uint32_t v = 0;
+        for (unsigned i = 0; i < n; ++i, ++bit_) {
+            if (bit_ / 8 >= data_.size())
+                throw std::runtime_error("MP3 frame data ends early");
+            v = v << 1 | ((data_[bit_ / 8] >> (7 - bit_ % 8)) & 1u);
+        }
+        return v;
+    }
+    std::size_t Position() const { return bit_; }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t bit_;
+};
+
+void CopyBits(BitWriter& out, std::span<const std::uint8_t> data, std::size_t from, std::size_t count)
+{
+    BitSource in(data, from);
+    for (std::size_t i = 0; i < count; ++i)
+        out.Put(in.Get(1), 1);
+}
+
+// Layer III bit rates in kbit/s by bitrate_index, MPEG-1 and MPEG-2/2.5.
+constexpr std::array<int, 15> kRates1{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<int, 15> kRates2{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+constexpr std::array<std::array<int, 3>, 4> kSampleRates{{{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}}};
+
+struct FrameHead {
+    unsigned version = 0, sampleRateIndex = 0, mode = 0, modeExtension = 0;
+    bool crc = false;
+    std::size_t bytes = 0;
+    int sampleRate = 0;
+};
+
+bool ParseHead(std::span<const std::uint8_t> data, std::size_t at, FrameHead& head)
+{
+    if (at + 4 > data.size())
+        return false;
+    const std::uint32_t h = static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+                            static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
+    if ((h >> 21) != 0x7FF)
+        return false;
+    head.version = (h >> 19) & 3u;
+    const unsigned layer = (h >> 17) & 3u;
+    head.crc = ((h >> 16) & 1u) == 0;
+    const unsigned rateIndex = (h >> 12) & 15u;
+    head.sampleRateIndex = (h >> 10) & 3u;
+    const unsigned padding = (h >> 9) & 1u;
+    head.mode = (h >> 6) & 3u;
+    head.modeExtension = (h >> 4) & 3u;
+    if (head.version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || head.sampleRateIndex == 3)
+        return false;
+    head.sampleRate = kSampleRates[head.version][head.sampleRateIndex];
+    const int kbps = head.version == 3 ? kRates1[rateIndex] : kRates2[rateIndex];
+    head.bytes = static_cast<std::size_t>((head.version == 3 ? 144000 : 72000) * kbps / head.sampleRate) + padding;
+    return true;
+}
+
+bool IsInfoFrame(std::span<const std::uint8_t> frame)
+{
+    for (std::size_t i = 4; i + 4 <= std::min<std::size_t>(frame.size(), 48); ++i)
+        if ((frame[i] == 'X' && frame[i + 1] == 'i' && frame[i + 2] == 'n' && frame[i + 3] == 'g') ||
+            (frame[i] == 'I' && frame[i + 1] == 'n' && frame[i + 2] == 'f' && frame[i + 3] == 'o'))
+            return true;
+    return false;
+}
+
+std::size_t SkipId3(std::span<const std::uint8_t> data)
+{
+    if (data.size() >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3')
+        return 10 + (static_cast<std::size_t>(data[6] & 0x7F) << 21 | static_cast<std::size_t>(data[7] & 0x7F) << 14 |
+                     static_cast<std::size_t>(data[8] & 0x7F) << 7 | (data[9] & 0x7Fu));
+    return 0;
+}
+
+void Append(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes)
+{
+    const std::size_t at = out.size();
+    out.resize(at + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void Store32LE(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    Append(out, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                 static_cast<std::uint8_t>(v >> 24)});
+}
+
+void Store32BE(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    Append(out, {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                 static_cast<std::uint8_t>(v)});
+}
+
+} // namespace
+
+Mp3Granules RepackMp3(std::span<const std::uint8_t> mp3)
+{
+    Mp3Granules result;
+    std::vector<std::uint8_t> mainData; // every frame's main data, joined
+    std::size_t at = SkipId3(mp3);
+    bool first = true;
+    FrameHead head;
+    while (at < mp3.size()) {
+        if (!ParseHead(mp3, at, head)) {
+            ++at; // not a frame: look for the next sync
+            continue;
+        }
+        if (at + head.bytes > mp3.size())
+            break; // cut-off last frame
+        const auto frame = mp3.subspan(at, head.bytes);
+        at += head.bytes;
+        if (first && IsInfoFrame(frame)) {
+            first = false;
+            continue;
+        }
+        first = false;
+
+        const bool mpeg1 = head.version == 3;
+        const int channels = head.mode == 3 ? 1 : 2;
+        const int granules = mpeg1 ? 2 : 1;
+        const unsigned channelBits = mpeg1 ? 59 : 63;
+        result.channels = channels;
+        result.sampleRate = head.sampleRate;
+
+        BitSource side(frame, (4 + (head.crc ? 2 : 0)) * 8);
+        const std::uint32_t mainDataBegin = side.Get(mpeg1 ? 9 : 8);
+        side.Get(mpeg1 ? (channels == 1 ? 5 : 3) : (channels == 1 ? 1 : 2));
+        std::array<std::uint32_t, 2> scfsi{};
+        if (mpeg1)
+            for (int ch = 0; ch < channels; ++ch)
+                scfsi[static_cast<std::size_t>(ch)] = side.Get(4);
+        std::array<std::array<std::size_t, 2>, 2> sideAt{};   // [gr][ch] bit position in the frame
+        std::array<std::array<std::uint32_t, 2>, 2> part23{};
+        for (int gr = 0; gr < granules; ++gr)
+            for (int ch = 0; ch < channels; ++ch) {
+                const auto g = static_cast<std::size_t>(gr), c = static_cast<std::size_t>(ch);
+                sideAt[g][c] = side.Position();
+                BitSource fields(frame, side.Position());
+                part23[g][c] = fields.Get(12);
+                fields.Get(9 + 8 + (mpeg1 ? 4 : 9));
+                if (fields.Get(1)) {
+                    const std::uint32_t blockType = fields.Get(2);
+                    if (blockType == 2)
+                        ++result.shortBlocks;
+                    else
+                        ++result.startStopBlocks;
+                }
+                side.Get(channelBits);
+            }
+        const std::size_t sideEnd = side.Position() / 8;
+
+        if (mainDataBegin > mainData.size()) {
+            ++result.framesWithoutMainData;
+            mainData.insert(mainData.end(), frame.begin() + static_cast<std::ptrdiff_t>(sideEnd), frame.end());
+            continue;
+        }
+        std::size_t bit = (mainData.size() - mainDataBegin) * 8;
+        mainData.insert(mainData.end(), frame.begin() + static_cast<std::ptrdiff_t>(sideEnd), frame.end());
+
+        for (int gr = 0; gr < granules; ++gr) {
+            const auto g = static_cast<std::size_t>(gr);
+            BitWriter ea;
+            ea.Put(0, 8); // lead byte
+            ea.Put(head.version << 6 | head.sampleRateIndex << 4 | head.mode << 2 | head.modeExtension, 8);
+            ea.Put(mpeg1 ? static_cast<std::uint32_t>(gr) : 0u, 1);
+            if (mpeg1 && gr == 1)
+                for (int ch = 0; ch < channels; ++ch)
+                    ea.Put(scfsi[static_cast<std::size_t>(ch)], 4);
+            for (int ch = 0; ch < channels; ++ch)
+                CopyBits(ea, frame, sideAt[g][static_cast<std::size_t>(ch)], channelBits);
+            for (int ch = 0; ch < channels; ++ch) {
+                CopyBits(ea, mainData, bit, part23[g][static_cast<std::size_t>(ch)]);
+                bit += part23[g][static_cast<std::size_t>(ch)];
+            }
+            if (head.mode == 1 && (head.modeExtension & 2u))
+                ++result.middleSide;
+            result.frames.push_back(ea.Bytes());
+        }
+    }
+    if (result.frames.empty())
+        throw std::runtime_error("no Layer III frames");
+    return result;
+}
+
+std::vector<std::uint8_t> BuildScdlPayload(std::uint32_t n, const std::vector<std::vector<std::uint8_t>>& frames)
+{
+    std::vector<std::uint8_t> payload(12, 0);
+    for (std::size_t i = 0; i < 4; ++i)
+        payload[i] = static_cast<std::uint8_t>(n >> (8 * i));
+    for (const auto& frame : frames)
+        payload.insert(payload.end(), frame.begin(), frame.end());
+    return payload;
+}
+
+void AppendChunk(std::vector<std::uint8_t>& out, const char* id, std::span<const std::uint8_t> payload)
+{
+    const auto size = static_cast<std::uint32_t>(8 + payload.size());
+    Append(out, {static_cast<std::uint8_t>(id[0]), static_cast<std::uint8_t>(id[1]), static_cast<std::uint8_t>(id[2]),
+                 static_cast<std::uint8_t>(id[3])});
+    Store32LE(out, size);
+    out.insert(out.end(), payload.begin(), payload.end());
+    if (payload.size() % 2)
+        Append(out, {0});
+}
+
+std::vector<std::uint8_t> BuildAudioHeader(bool gstr, int channels, int sampleRate, std::uint32_t totalSamples, int codec)
+{
+    std::vector<std::uint8_t> h;
+    if (gstr)
+        Append(h, {'G', 'S', 'T', 'R', 0, 0, 0, 0});
+    else
+        Append(h, {'P', 'T', 0, 0});
+    Append(h, {0x82, 0x01, static_cast<std::uint8_t>(channels)});
+    Append(h, {0x84, 0x02, static_cast<std::uint8_t>(sampleRate >> 8), static_cast<std::uint8_t>(sampleRate)});
+    Append(h, {0x85, 0x04});
+    Store32BE(h, totalSamples);
+    Append(h, {0xA0, 0x01, static_cast<std::uint8_t>(codec), 0xFF});
+    return h;
+}
+
+std::vector<std::uint8_t> BuildEaStream(int channels, int sampleRate, const std::vector<std::vector<std::uint8_t>>& frames,
+                                        const StreamLayout& layout)
+{
+    std::vector<std::vector<std::vector<std::uint8_t>>> chunks;
+    std::vector<std::uint32_t> counts;
+    std::uint32_t total = 0;
+    for (std::size_t next = 0, cycle = 0; next < frames.size(); ++cycle) {
+        const auto k = std::min<std::size_t>(static_cast<std::size_t>(layout.granulesPerChunk[cycle % layout.granulesPerChunk.size()]),
+                                             frames.size() - next);
+        chunks.emplace_back(frames.begin() + static_cast<std::ptrdiff_t>(next),
+                            frames.begin() + static_cast<std::ptrdiff_t>(next + k));
+        const auto n = static_cast<std::uint32_t>(576 * k - (next == 0 ? 1105 : 0));
+        counts.push_back(n);
+        total += n;
+        next += k;
+    }
+
+    std::vector<std::uint8_t> out;
+    AppendChunk(out, "SCHl", BuildAudioHeader(layout.gstr, channels, sampleRate, total));
+    std::vector<std::uint8_t> count;
+    (layout.gstr ? Store32BE : Store32LE)(count, static_cast<std::uint32_t>(chunks.size()));
+    AppendChunk(out, "SCCl", count);
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+        AppendChunk(out, "SCDl", BuildScdlPayload(counts[i], chunks[i]));
+    AppendChunk(out, "SCEl", {});
+    return out;
+}
+
+} // namespace l3test

@@ -1,0 +1,49 @@
+// Test support: repacks Layer III MP3 frames into EA codec-23 streams. Each granule becomes
+// one EA frame (lead byte, header byte, granule bit, scfsi for MPEG-1 granule 1, the side
+// information, the part2_3 bits of each channel); the bit reservoir is resolved by joining the
+// frames' main data.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace l3test {
+
+struct Mp3Granules {
+    int channels = 0;
+    int sampleRate = 0;
+    std::vector<std::vector<std::uint8_t>> frames; // EA frames, one per granule
+    // How many granules use each tool (in any channel).
+    int shortBlocks = 0;
+    int startStopBlocks = 0;
+    int middleSide = 0;
+    int framesWithoutMainData = 0; // left out: their main data began before the file
+};
+
+// Throws std::runtime_error on anything but Layer III frames.
+Mp3Granules RepackMp3(std::span<const std::uint8_t> mp3);
+
+struct StreamLayout {
+    bool gstr = false;                        // GSTR header and big-endian SCCl count instead of PT
+    std::vector<int> granulesPerChunk{32, 25, 40, 21, 37, 28}; // cycled; the first chunk needs 2 or more
+};
+
+// One EA stream: SCHl (channels, rate, total samples, codec 23), SCCl, the SCDl chunks, SCEl.
+// N is 576 k - 1105 for the first chunk of k granules and 576 k for the others.
+std::vector<std::uint8_t> BuildEaStream(int channels, int sampleRate,
+                                        const std::vector<std::vector<std::uint8_t>>& frames,
+                                        const StreamLayout& layout = {});
+
+// One SCDl payload: N (little-endian), 8 zero bytes, the frames.
+std::vector<std::uint8_t> BuildScdlPayload(std::uint32_t n, const std::vector<std::vector<std::uint8_t>>& frames);
+
+// The whole chunk, head and pad byte included.
+void AppendChunk(std::vector<std::uint8_t>& out, const char* id, std::span<const std::uint8_t> payload);
+
+// SCHl payload: PT or GSTR marker and the tagged header.
+std::vector<std::uint8_t> BuildAudioHeader(bool gstr, int channels, int sampleRate, std::uint32_t totalSamples,
+                                           int codec = 23);
+
+} // namespace l3test
