@@ -1,0 +1,52 @@
+// Test support: EA codec-23 frames built in code, field by field.
+#pragma once
+
+#include "BitWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace l3test {
+
+// One channel's side information (MPEG-1 layout); part2_3_length follows from `data`.
+struct SideFields {
+    std::uint32_t bigValues = 0;
+    std::uint32_t globalGain = 0;
+    std::uint32_t scalefacCompress = 0;
+    bool windowSwitching = false;
+    std::uint32_t blockType = 0;
+    bool mixedBlock = false;
+    std::array<std::uint32_t, 3> tableSelect{};
+    std::array<std::uint32_t, 3> subblockGain{};
+    std::uint32_t region0Count = 0;
+    std::uint32_t region1Count = 0;
+    bool preflag = false;
+    bool scalefacScale = false;
+    bool count1TableB = false;
+};
+
+struct ChannelPart {
+    SideFields side;
+    BitWriter data; // scale factors and Huffman data: the channel's part2_3 bits
+};
+
+// Writes the 59 side information bits of one channel; part23 is its part2_3_length.
+void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part23);
+
+// Lead byte, header byte, granule bit, scfsi (granule 1), side information, each channel's
+// data, padding to a byte.
+std::vector<std::uint8_t> BuildFrame(std::uint8_t headerByte, int gr, const std::vector<ChannelPart>& channels,
+                                     std::array<std::uint32_t, 2> scfsi = {});
+
+// A frame whose granule is all zero side information: silence.
+std::vector<std::uint8_t> SilentFrame(int channels, int gr);
+
+// Appends a PCM block: marker, offset, count, then the samples (channels interleaved).
+void AppendPcmBlock(std::vector<std::uint8_t>& frame, std::int16_t offset, std::int16_t count,
+                    const std::vector<std::int16_t>& samples);
+
+inline constexpr std::uint8_t kStereoHeader = 0xC0;     // MPEG-1, 44.1 kHz, stereo
+inline constexpr std::uint8_t kMonoHeader = 0xCC;       // MPEG-1, 44.1 kHz, single channel
+
+} // namespace l3test
