@@ -17,6 +17,8 @@ struct ConformanceCase {
     std::uint32_t failureCode; // 0: decodes
 };
 
+void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << c.name; }
+
 class Conformance : public testing::TestWithParam<ConformanceCase> {};
 
 TEST_P(Conformance, MatchesExpectedOutput)
