@@ -29,25 +29,19 @@ bool TrustedCount(std::uint32_t n, std::size_t frameBytes, int channels) noexcep
            std::uint64_t{n} <= 576u * std::uint64_t{frameBytes};
 }
 
-void AppendSample(std::vector<std::uint8_t>& pcm, std::size_t& at, float v)
+void StoreSample(std::uint8_t* at, float v) noexcept
 {
     const auto s = static_cast<std::uint16_t>(MpegSampleToPcm(v));
-    if (at + 2 > pcm.size())
-        pcm.resize(std::max(pcm.size() * 2, at + 2 * 2 * kMpegOutSamples));
-    pcm[at] = static_cast<std::uint8_t>(s & 0xFFu);
-    pcm[at + 1] = static_cast<std::uint8_t>(s >> 8);
-    at += 2;
+    at[0] = static_cast<std::uint8_t>(s & 0xFFu);
+    at[1] = static_cast<std::uint8_t>(s >> 8);
 }
 
 } // namespace
 
 std::int16_t MpegSampleToPcm(float v) noexcept
 {
-    if (!(v >= -32768.0f))
-        return -32768;
-    if (v > 32767.0f)
-        return 32767;
-    return static_cast<std::int16_t>(v);
+    const float low = v >= -32768.0f ? v : -32768.0f; // NaN fails the comparison
+    return static_cast<std::int16_t>(low > 32767.0f ? 32767.0f : low);
 }
 
 void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint8_t> payload, int channels,
@@ -65,11 +59,20 @@ void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint
     if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == 0) {
         const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
         while (const std::int32_t k = decoder.Decode(out, static_cast<std::int32_t>(kMpegOutSamples))) {
-            for (std::size_t i = 0; i < static_cast<std::size_t>(k); ++i) {
-                AppendSample(pcm, at, left[i]);
-                if (channels == 2)
-                    AppendSample(pcm, at, right[i]);
+            const std::size_t count = static_cast<std::size_t>(k);
+            if (at + count * frameBytes > pcm.size()) // untrusted counts only: grow with the output
+                pcm.resize(std::max(2 * pcm.size(), at + count * frameBytes));
+            std::uint8_t* dst = pcm.data() + at;
+            if (channels == 2) {
+                for (std::size_t i = 0; i < count; ++i, dst += 4) {
+                    StoreSample(dst, left[i]);
+                    StoreSample(dst + 2, right[i]);
+                }
+            } else {
+                for (std::size_t i = 0; i < count; ++i, dst += 2)
+                    StoreSample(dst, left[i]);
             }
+            at += count * frameBytes;
         }
     }
     if (!trusted)

@@ -37,6 +37,10 @@ public:
 
     void SkipBits(std::size_t n) noexcept { position_ += n; }
 
+    // The bytes being read, for a stage that reads through a cache of its own and then hands
+    // the exact position back with SeekBits.
+    std::span<const std::uint8_t> Data() const noexcept { return data_; }
+
     // True once more bits were taken than the view holds.
     bool Overrun() const noexcept { return position_ > data_.size() * 8; }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace layer3 {
 namespace {
@@ -39,44 +40,108 @@ inline constexpr int kUnitGain = 210;
 inline constexpr std::array<std::uint8_t, 22> kPretab{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                       1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 
-float SignedValue(BitReader& bits, unsigned magnitude, unsigned linbits, float gain)
+// A 64-bit cache over the reader's bytes for the Huffman loops, refilled before each code
+// word so that a whole pair with its linbits and sign bits comes from one register. Bytes past
+// the reader's limit read as zeros; the position goes back to the reader when the loops end.
+class BitCache {
+public:
+    explicit BitCache(const BitReader& bits)
+        : data_(bits.Data().data()), size_(bits.Data().size()), byte_(bits.BitPosition() >> 3),
+          position_(bits.BitPosition())
+    {
+        Refill();
+        const auto skip = static_cast<unsigned>(position_ & 7);
+        cache_ <<= skip;
+        count_ -= skip;
+    }
+
+    // At least 56 valid bits afterwards.
+    void Refill() noexcept
+    {
+        if (byte_ + 8 <= size_) {
+            const std::uint8_t* p = data_ + byte_;
+            const std::uint64_t w = std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
+                                    std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
+                                    std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
+            cache_ |= w >> count_;
+            const unsigned bytes = (63 - count_) >> 3;
+            byte_ += bytes;
+            count_ += 8 * bytes;
+        } else {
+            for (; count_ <= 55; count_ += 8, ++byte_)
+                cache_ |= static_cast<std::uint64_t>(byte_ < size_ ? data_[byte_] : 0u) << (56 - count_);
+        }
+    }
+
+    std::uint64_t Peek() const noexcept { return cache_; } // the next bits, left-aligned
+
+    void Drop(unsigned n) noexcept
+    {
+        cache_ <<= n;
+        count_ -= n;
+        position_ += n;
+    }
+
+    std::size_t Position() const noexcept { return position_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t byte_;
+    std::size_t position_;
+    std::uint64_t cache_ = 0;
+    unsigned count_ = 0;
+};
+
+// One line of a pair: linbits for a 15, the 4/3 power and the sign bit; `used` counts the bits.
+float PairValue(std::uint64_t bits, unsigned magnitude, unsigned linbits, float gain, unsigned& used)
 {
-    if (magnitude == 15 && linbits)
-        magnitude += bits.GetBits(linbits);
-    if (magnitude == 0)
-        return 0.0f;
-    const float v = gain * kPow43[magnitude];
-    return bits.GetBits(1) ? -v : v;
+    if (magnitude == 15 && linbits) {
+        magnitude += static_cast<unsigned>((bits << used) >> (64 - linbits));
+        used += linbits;
+    }
+    // Branch-free: a zero reads no sign bit and stays 0.
+    const unsigned nonZero = magnitude != 0;
+    const auto sign = static_cast<std::uint32_t>((bits << used) >> 63) & nonZero;
+    used += nonZero;
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(gain * kPow43[magnitude]) ^ (sign << 31));
 }
 
-// Walks the pre-order tree one bit per branch; every tree is complete and at most 19 deep,
-// so 32 peeked bits always reach a leaf.
-unsigned DecodePair(BitReader& bits, const std::int16_t* tree)
+// The code word's x << 4 | y from the first-level lookup, walking the pre-order tree one bit
+// per branch for code words longer than the lookup; every tree is complete and at most 19 deep.
+unsigned DecodePair(std::uint64_t bits, const PairTable& table, unsigned& used)
 {
-    std::uint32_t peek = bits.Peek32();
-    unsigned length = 0;
-    std::int32_t entry = *tree;
-    while (entry < 0) {
-        tree += 1 + ((peek >> 31) ? -entry : 0);
-        peek <<= 1;
-        ++length;
-        entry = *tree;
+    const std::int32_t first = table.lookup[bits >> (64 - huffman_detail::kPairLookupBits)];
+    if (first >= 0) {
+        used = static_cast<unsigned>(first) >> 8;
+        return static_cast<unsigned>(first) & 0xFFu;
     }
-    bits.DropBits(length);
+    const std::int16_t* node = table.tree - first;
+    used = huffman_detail::kPairLookupBits;
+    std::int32_t entry = *node;
+    while (entry < 0) {
+        node += 1 + (((bits << used) >> 63) ? -entry : 0);
+        ++used;
+        entry = *node;
+    }
     return static_cast<unsigned>(entry);
 }
 
-void DecodeBigValues(BitReader& bits, const PairTable& table, float gain, int from, int to,
+void DecodeBigValues(BitCache& cache, const PairTable& table, float gain, int from, int to,
                      std::span<float, kGranuleLines> lines)
 {
-    if (table.tree.empty()) {
+    if (!table.tree) {
         std::fill(lines.begin() + from, lines.begin() + to, 0.0f);
         return;
     }
     for (int i = from; i < to; i += 2) {
-        const unsigned pair = DecodePair(bits, table.tree.data());
-        lines[static_cast<std::size_t>(i)] = SignedValue(bits, pair >> 4, table.linbits, gain);
-        lines[static_cast<std::size_t>(i) + 1] = SignedValue(bits, pair & 15u, table.linbits, gain);
+        cache.Refill();
+        const std::uint64_t bits = cache.Peek();
+        unsigned used = 0;
+        const unsigned pair = DecodePair(bits, table, used);
+        lines[static_cast<std::size_t>(i)] = PairValue(bits, pair >> 4, table.linbits, gain, used);
+        lines[static_cast<std::size_t>(i) + 1] = PairValue(bits, pair & 15u, table.linbits, gain, used);
+        cache.Drop(used);
     }
 }
 
@@ -91,18 +156,21 @@ std::array<int, 2> RegionStarts(const ChannelSideInfo& side, int row)
 }
 
 // Quadruples until the end position or line 576; one that runs past the end is dropped.
-int DecodeCount1(BitReader& bits, bool tableB, float gain, std::size_t end, int i,
+int DecodeCount1(BitCache& cache, bool tableB, float gain, std::size_t end, int i,
                  std::span<float, kGranuleLines> lines)
 {
-    while (i < kGranuleLines && bits.BitPosition() < end) {
-        const huffman_detail::QuadEntry q = tableB ? kQuadLookupB[bits.PeekBits(4)] : kQuadLookupA[bits.PeekBits(6)];
-        bits.DropBits(q.length);
+    while (i < kGranuleLines && cache.Position() < end) {
+        cache.Refill();
+        const std::uint64_t bits = cache.Peek();
+        const huffman_detail::QuadEntry q = tableB ? kQuadLookupB[bits >> 60] : kQuadLookupA[bits >> 58];
+        unsigned used = q.length;
         std::array<float, 4> values{};
         for (std::size_t k = 0; k < 4; ++k)
             if ((q.flags >> (3 - k)) & 1u)
-                values[k] = bits.GetBits(1) ? -gain : gain;
-        if (bits.BitPosition() > end)
+                values[k] = ((bits << used++) >> 63) ? -gain : gain;
+        if (cache.Position() + used > end)
             break;
+        cache.Drop(used);
         for (std::size_t k = 0; k < 4 && i + static_cast<int>(k) < kGranuleLines; ++k)
             lines[static_cast<std::size_t>(i) + k] = values[k];
         i += 4;
@@ -130,10 +198,11 @@ void DecodeSpectrum(BitReader& bits, const ChannelSideInfo& side, int bandRow, s
     const int end1 = std::min(region1, bigEnd);
     const int end2 = std::max(end1, std::min(region2, bigEnd));
     const std::array<int, 4> bounds{0, end1, end2, bigEnd};
+    BitCache cache(bits);
     for (std::size_t r = 0; r < 3; ++r)
-        DecodeBigValues(bits, kPairTables[side.TableSelect[r]], gain, bounds[r], bounds[r + 1], lines);
+        DecodeBigValues(cache, kPairTables[side.TableSelect[r]], gain, bounds[r], bounds[r + 1], lines);
 
-    const int filled = DecodeCount1(bits, side.Count1TableSelect != 0, gain, end, bigEnd, lines);
+    const int filled = DecodeCount1(cache, side.Count1TableSelect != 0, gain, end, bigEnd, lines);
     bits.SeekBits(end);
     std::fill(lines.begin() + filled, lines.end(), 0.0f);
 }

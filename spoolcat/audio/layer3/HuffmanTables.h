@@ -1,12 +1,11 @@
 // The Huffman code tables of Layer III (ISO/IEC 11172-3 Table B.7) as code words, and the
 // decoding forms derived from them at compile time: a pre-order binary tree per big-value
-// table and a direct lookup table per quadruple table.
+// table with a direct lookup of its first 8 bits, and a direct lookup table per quadruple table.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 namespace layer3 {
@@ -517,6 +516,26 @@ template <std::size_t Codes> constexpr std::array<std::int16_t, 2 * Codes - 1> B
     return tree;
 }
 
+// Direct lookup of a code word's first 8 bits: length << 8 | x << 4 | y when the code word is
+// at most 8 bits long, else -(index of the tree node that the 8 bits lead to).
+inline constexpr unsigned kPairLookupBits = 8;
+
+template <std::size_t N> constexpr std::array<std::int16_t, 1u << kPairLookupBits> BuildPairLookup(const std::array<std::int16_t, N>& tree)
+{
+    std::array<std::int16_t, 1u << kPairLookupBits> lookup{};
+    for (unsigned index = 0; index < lookup.size(); ++index) {
+        std::size_t node = 0;
+        unsigned depth = 0;
+        for (; tree[node] < 0 && depth < kPairLookupBits; ++depth) {
+            const bool one = (index >> (kPairLookupBits - 1 - depth)) & 1u;
+            node += 1 + (one ? static_cast<std::size_t>(-tree[node]) : 0);
+        }
+        lookup[index] = tree[node] >= 0 ? static_cast<std::int16_t>(depth << 8 | static_cast<unsigned>(tree[node]))
+                                        : static_cast<std::int16_t>(-static_cast<std::int32_t>(node));
+    }
+    return lookup;
+}
+
 // One quadruple lookup entry: the flags v w x y in bits 3..0 and the code length.
 struct QuadEntry {
     std::uint8_t flags;
@@ -563,17 +582,63 @@ inline constexpr auto kTree15 = huffman_detail::BuildTree(kPairCodes15);
 inline constexpr auto kTree16 = huffman_detail::BuildTree(kPairCodes16);
 inline constexpr auto kTree24 = huffman_detail::BuildTree(kPairCodes24);
 
+// First-level lookups of the trees.
+inline constexpr auto kLookup1 = huffman_detail::BuildPairLookup(kTree1);
+inline constexpr auto kLookup2 = huffman_detail::BuildPairLookup(kTree2);
+inline constexpr auto kLookup3 = huffman_detail::BuildPairLookup(kTree3);
+inline constexpr auto kLookup5 = huffman_detail::BuildPairLookup(kTree5);
+inline constexpr auto kLookup6 = huffman_detail::BuildPairLookup(kTree6);
+inline constexpr auto kLookup7 = huffman_detail::BuildPairLookup(kTree7);
+inline constexpr auto kLookup8 = huffman_detail::BuildPairLookup(kTree8);
+inline constexpr auto kLookup9 = huffman_detail::BuildPairLookup(kTree9);
+inline constexpr auto kLookup10 = huffman_detail::BuildPairLookup(kTree10);
+inline constexpr auto kLookup11 = huffman_detail::BuildPairLookup(kTree11);
+inline constexpr auto kLookup12 = huffman_detail::BuildPairLookup(kTree12);
+inline constexpr auto kLookup13 = huffman_detail::BuildPairLookup(kTree13);
+inline constexpr auto kLookup15 = huffman_detail::BuildPairLookup(kTree15);
+inline constexpr auto kLookup16 = huffman_detail::BuildPairLookup(kTree16);
+inline constexpr auto kLookup24 = huffman_detail::BuildPairLookup(kTree24);
+
 struct PairTable {
-    std::span<const std::int16_t> tree; // empty: the table has no codes and reads nothing
+    const std::int16_t* tree;   // null: the table has no codes and reads nothing
+    const std::int16_t* lookup; // kPairLookupBits-bit first level of the tree
     std::uint8_t linbits;
 };
 
-// ISO/IEC 11172-3 Table B.7: tree and linbits of each table_select value
+// ISO/IEC 11172-3 Table B.7: tree, lookup and linbits of each table_select value
 inline constexpr std::array<PairTable, 32> kPairTables{{
-    {{}, 0}, {kTree1, 0}, {kTree2, 0}, {kTree3, 0}, {{}, 0}, {kTree5, 0}, {kTree6, 0}, {kTree7, 0},
-    {kTree8, 0}, {kTree9, 0}, {kTree10, 0}, {kTree11, 0}, {kTree12, 0}, {kTree13, 0}, {{}, 0}, {kTree15, 0},
-    {kTree16, 1}, {kTree16, 2}, {kTree16, 3}, {kTree16, 4}, {kTree16, 6}, {kTree16, 8}, {kTree16, 10}, {kTree16, 13},
-    {kTree24, 4}, {kTree24, 5}, {kTree24, 6}, {kTree24, 7}, {kTree24, 8}, {kTree24, 9}, {kTree24, 11}, {kTree24, 13},
+    {nullptr, nullptr, 0},
+    {kTree1.data(), kLookup1.data(), 0},
+    {kTree2.data(), kLookup2.data(), 0},
+    {kTree3.data(), kLookup3.data(), 0},
+    {nullptr, nullptr, 0},
+    {kTree5.data(), kLookup5.data(), 0},
+    {kTree6.data(), kLookup6.data(), 0},
+    {kTree7.data(), kLookup7.data(), 0},
+    {kTree8.data(), kLookup8.data(), 0},
+    {kTree9.data(), kLookup9.data(), 0},
+    {kTree10.data(), kLookup10.data(), 0},
+    {kTree11.data(), kLookup11.data(), 0},
+    {kTree12.data(), kLookup12.data(), 0},
+    {kTree13.data(), kLookup13.data(), 0},
+    {nullptr, nullptr, 0},
+    {kTree15.data(), kLookup15.data(), 0},
+    {kTree16.data(), kLookup16.data(), 1},
+    {kTree16.data(), kLookup16.data(), 2},
+    {kTree16.data(), kLookup16.data(), 3},
+    {kTree16.data(), kLookup16.data(), 4},
+    {kTree16.data(), kLookup16.data(), 6},
+    {kTree16.data(), kLookup16.data(), 8},
+    {kTree16.data(), kLookup16.data(), 10},
+    {kTree16.data(), kLookup16.data(), 13},
+    {kTree24.data(), kLookup24.data(), 4},
+    {kTree24.data(), kLookup24.data(), 5},
+    {kTree24.data(), kLookup24.data(), 6},
+    {kTree24.data(), kLookup24.data(), 7},
+    {kTree24.data(), kLookup24.data(), 8},
+    {kTree24.data(), kLookup24.data(), 9},
+    {kTree24.data(), kLookup24.data(), 11},
+    {kTree24.data(), kLookup24.data(), 13},
 }};
 
 // Quadruple table A indexed by the next 6 bits, table B by the next 4.

@@ -26,14 +26,14 @@ template <std::size_t N> void DctII(const float* in, float* out)
         out[0] = in[0];
     } else {
         constexpr std::size_t H = N / 2;
-        std::array<float, H> sum{};
-        std::array<float, H> diff{};
+        std::array<float, H> sum;
+        std::array<float, H> diff;
         for (std::size_t k = 0; k < H; ++k) {
             sum[k] = in[k] + in[N - 1 - k];
             diff[k] = (in[k] - in[N - 1 - k]) * kLeeTwiddle<N>[k];
         }
-        std::array<float, H> even{};
-        std::array<float, H> odd{};
+        std::array<float, H> even;
+        std::array<float, H> odd;
         DctII<H>(sum.data(), even.data());
         DctII<H>(diff.data(), odd.data());
         // Odd outputs: odd[m] = out[2m + 1] + out[2m - 1], with odd[0] = 2 out[1].
@@ -50,11 +50,11 @@ template <std::size_t N> void DctII(const float* in, float* out)
 
 } // namespace
 
-void Dct32(std::span<const float, 32> s, std::span<float, 32> a) { DctII<32>(s.data(), a.data()); }
+[[gnu::flatten]] void Dct32(std::span<const float, 32> s, std::span<float, 32> a) { DctII<32>(s.data(), a.data()); }
 
 void Synthesize(SynthState& state, std::span<const float, 32> subbands, std::span<float, 32> out)
 {
-    std::array<float, 32> a{};
+    std::array<float, 32> a;
     Dct32(subbands, a);
 
     // V[0..63] of this step: V[16] = 0, V[16 + i] = -V[16 - i], V[48 + i] = V[48 - i].

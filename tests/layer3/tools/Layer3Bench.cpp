@@ -1,0 +1,79 @@
+// layer3_bench: decoding speed of the codec-23 decoder against mpg123 and ffmpeg on one MP3.
+// Usage: layer3_bench file.mp3   (the MP3 is repacked into EA frames in memory first)
+// Prints seconds per run (best of three) and the speed as a multiple of real time.
+#include "EaStream.h"
+#include "Mp3Repack.h"
+#include "OutsideReference.h"
+
+#include "MpegAudio.h"
+#include "layer3/Layer3Decoder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+double BestOfThree(const std::function<void()>& run)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void Report(const char* what, double seconds, double audioSeconds)
+{
+    std::printf("%-28s %8.3f s  %7.1f x real time\n", what, seconds, audioSeconds / seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: layer3_bench file.mp3\n";
+        return 2;
+    }
+    try {
+        const std::string mp3 = argv[1];
+        const auto granules = l3test::RepackMp3(l3test::ReadFileBytes(mp3));
+        const auto stream = l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames);
+        const auto chunks = l3test::WalkChunks(stream);
+        const double audioSeconds = static_cast<double>(granules.frames.size()) * 576.0 / granules.sampleRate;
+        std::printf("%zu granules, %d channels, %d Hz: %.1f s of audio\n", granules.frames.size(), granules.channels,
+                    granules.sampleRate, audioSeconds);
+
+        auto decoder = std::make_unique<layer3::Layer3Decoder>();
+        std::vector<float> left(spoolcat::kMpegOutSamples), right(spoolcat::kMpegOutSamples);
+        std::vector<std::uint8_t> pcm;
+        std::size_t bytes = 0;
+        Report("codec 23 (decoder + glue)", BestOfThree([&] {
+                   decoder->Init().Reset();
+                   bytes = 0;
+                   for (const auto& chunk : chunks)
+                       if (chunk.id == ea::kSCDl) {
+                           spoolcat::DecodeMpegPayload(*decoder, chunk.payload, granules.channels, left, right, pcm);
+                           bytes += pcm.size();
+                       }
+               }),
+               audioSeconds);
+        if (l3test::ProgramsAvailable({"mpg123"}))
+            Report("mpg123 -t (whole program)", BestOfThree([&] { l3test::Run("mpg123 -q -t '" + mp3 + "'"); }),
+                   audioSeconds);
+        if (l3test::ProgramsAvailable({"ffmpeg"}))
+            Report("ffmpeg -f null (whole program)",
+                   BestOfThree([&] { l3test::Run("ffmpeg -v error -threads 1 -i '" + mp3 + "' -f null -"); }),
+                   audioSeconds);
+        std::printf("(%zu bytes of PCM per run)\n", bytes);
+    } catch (const std::exception& e) {
+        std::cerr << "layer3_bench: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
