@@ -1,8 +1,9 @@
-// Codec dispatch: 10 is EA-XA; every other codec gives an empty chunk.
+// Codec dispatch: 10 is EA-XA, 23 the Layer III glue; every other codec gives an empty chunk.
 #include "audio/AudioDispatch.h"
 
 #include "audio/AudioHeader.h"
 #include "audio/EAXA.h"
+#include "audio/MpegAudio.h"
 #include "driver/AVISaver.h"
 
 namespace spoolcat {
@@ -11,6 +12,7 @@ void DecodeAudioChunk(TAVISaver& s, std::span<std::uint8_t> payload)
 {
     switch (s.Codec) {
     case kCodecEAXA: DecodeEAXA(s, payload); break;
+    case kCodecMpeg: DecodeMpegAudio(s, payload); break;
     default:
         // Nothing decodes it: the chunk adds no samples (and never repeats the previous ones).
         s.PcmBuffer.clear();

@@ -1,8 +1,10 @@
-// Codec-23 glue: feeds each SCDl payload to the stream's Layer III decoder and converts the
-// float samples it delivers into the chunk's PCM.
-#include "MpegAudio.h"
+// Codec-23 glue: the stream's Layer III decoder from SCHl to SCEl, each SCDl payload through it,
+// and the conversion of its float samples into the chunk's PCM.
+#include "audio/MpegAudio.h"
 
-#include "layer3/Layer3Decoder.h"
+#include "audio/AudioHeader.h"
+#include "audio/layer3/Layer3Decoder.h"
+#include "driver/AVISaver.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,6 +14,7 @@ namespace {
 
 inline constexpr std::size_t kFramesOffset = 12; // N (4 bytes), then 8 unread bytes
 
+// N is little-endian in every stream; bytes missing from a short payload read as 0.
 std::uint32_t LoadSampleCount(std::span<const std::uint8_t> payload) noexcept
 {
     std::uint32_t n = 0;
@@ -20,8 +23,7 @@ std::uint32_t LoadSampleCount(std::span<const std::uint8_t> payload) noexcept
     return n;
 }
 
-// N is trusted when its PCM fits in 31 bits and the frames could hold that many samples
-// (a frame of at least one byte per 576 samples).
+// Every granule takes at least one byte, so frames of b bytes never give more than 576 b samples.
 bool TrustedCount(std::uint32_t n, std::size_t frameBytes, int channels) noexcept
 {
     const std::uint64_t bytes = std::uint64_t{n} * 2u * static_cast<std::uint64_t>(channels);
@@ -29,14 +31,38 @@ bool TrustedCount(std::uint32_t n, std::size_t frameBytes, int channels) noexcep
            std::uint64_t{n} <= 576u * std::uint64_t{frameBytes};
 }
 
-void StoreSample(std::uint8_t* at, float v) noexcept
+} // namespace
+
+void MpegAudioOpen(TAVISaver& s)
 {
-    const auto s = static_cast<std::uint16_t>(MpegSampleToPcm(v));
-    at[0] = static_cast<std::uint8_t>(s & 0xFFu);
-    at[1] = static_cast<std::uint8_t>(s >> 8);
+    MpegAudioClose(s);
+    if (s.Codec != kCodecMpeg || !s.AudioSupported)
+        return;
+    s.MpegLeft.resize(kMpegOutSamples);
+    s.MpegRight.resize(kMpegOutSamples);
+    s.MpegOut = {s.MpegLeft.data(), s.MpegRight.data()};
+    s.MpegDecoder = std::make_unique<layer3::Layer3Decoder>();
+    s.MpegDecoder->Init().Reset();
 }
 
-} // namespace
+void MpegAudioClose(TAVISaver& s)
+{
+    s.MpegDecoder.reset();
+    s.MpegRight = {};
+    s.MpegLeft = {};
+    s.MpegOut = {};
+}
+
+void DecodeMpegAudio(TAVISaver& s, std::span<const std::uint8_t> payload)
+{
+    if (!s.MpegDecoder || s.Channels < 1 || s.Channels > 2) {
+        s.PcmBuffer.clear();
+        s.PcmSize = 0;
+        return;
+    }
+    DecodeMpegPayload(*s.MpegDecoder, payload, s.Channels, s.MpegLeft, s.MpegRight, s.PcmBuffer);
+    s.PcmSize = static_cast<std::int32_t>(s.PcmBuffer.size() * sizeof(std::int16_t));
+}
 
 std::int16_t MpegSampleToPcm(float v) noexcept
 {
@@ -45,34 +71,34 @@ std::int16_t MpegSampleToPcm(float v) noexcept
 }
 
 void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint8_t> payload, int channels,
-                       std::span<float> left, std::span<float> right, std::vector<std::uint8_t>& pcm)
+                       std::span<float> left, std::span<float> right, std::vector<std::int16_t>& pcm)
 {
     const std::uint32_t n = LoadSampleCount(payload);
     const auto frames = payload.size() > kFramesOffset ? payload.subspan(kFramesOffset) : payload.subspan(0, 0);
     const bool trusted = TrustedCount(n, frames.size(), channels);
-    const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels);
+    const auto stride = static_cast<std::size_t>(channels);
 
     pcm.clear();
     if (trusted)
-        pcm.resize(std::size_t{n} * frameBytes);
+        pcm.resize(std::size_t{n} * stride);
     std::size_t at = 0;
     if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == 0) {
         const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
         while (const std::int32_t k = decoder.Decode(out, static_cast<std::int32_t>(kMpegOutSamples))) {
-            const std::size_t count = static_cast<std::size_t>(k);
-            if (at + count * frameBytes > pcm.size()) // untrusted counts only: grow with the output
-                pcm.resize(std::max(2 * pcm.size(), at + count * frameBytes));
-            std::uint8_t* dst = pcm.data() + at;
+            const auto count = static_cast<std::size_t>(k);
+            if (at + count * stride > pcm.size()) // untrusted counts only: grow with the output
+                pcm.resize(std::max(2 * pcm.size(), at + count * stride));
+            std::int16_t* dst = pcm.data() + at;
             if (channels == 2) {
-                for (std::size_t i = 0; i < count; ++i, dst += 4) {
-                    StoreSample(dst, left[i]);
-                    StoreSample(dst + 2, right[i]);
+                for (std::size_t i = 0; i < count; ++i, dst += 2) {
+                    dst[0] = MpegSampleToPcm(left[i]);
+                    dst[1] = MpegSampleToPcm(right[i]);
                 }
             } else {
-                for (std::size_t i = 0; i < count; ++i, dst += 2)
-                    StoreSample(dst, left[i]);
+                for (std::size_t i = 0; i < count; ++i)
+                    dst[i] = MpegSampleToPcm(left[i]);
             }
-            at += count * frameBytes;
+            at += count * stride;
         }
     }
     if (!trusted)

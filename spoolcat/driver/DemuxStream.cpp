@@ -4,6 +4,7 @@
 
 #include "audio/AudioDispatch.h"
 #include "audio/AudioHeader.h"
+#include "audio/MpegAudio.h"
 #include "driver/AVISaver.h"
 #include "writers/AviWriter.h"
 #include "writers/Outputs.h"
@@ -125,9 +126,10 @@ std::int64_t StreamWalk::FindNextStream()
 
 std::optional<std::int64_t> StreamWalk::HandleChunk(ea::FourCC id, std::int64_t head)
 {
-    if (id == ea::kSCHl)
+    if (id == ea::kSCHl) {
         ReadAudioStreamHeader(s_, payload_);
-    else if (id == ea::kSCEl)
+        MpegAudioOpen(s_);
+    } else if (id == ea::kSCEl)
         return OnAudioEnd();
     else if (id == ea::kSCCl)
         return OnAudioCount();
@@ -179,6 +181,9 @@ void StreamWalk::OnAudioData(std::int64_t head)
     // An AVI opened before the audio header was known has no audio stream to take the chunk.
     if (s_.AviOutput && s_.AudioTag == 0)
         return;
+    // A codec-23 chunk after the stream's SCEl has no decoder left: it adds nothing.
+    if (s_.Codec == kCodecMpeg && !s_.MpegDecoder)
+        return;
     DecodeAudioChunk(s_, payload_);
     if (s_.AviOutput)
         AddAudioChunk(s_);
@@ -199,6 +204,7 @@ std::optional<std::int64_t> StreamWalk::OnAudioCount()
 // once: this step back cannot repeat, since the count is 0 from here on.
 std::optional<std::int64_t> StreamWalk::OnAudioEnd()
 {
+    MpegAudioClose(s_);
     if (s_.AudioChunkCount != -1)
         return std::nullopt;
     s_.AudioChunkCount = 0;

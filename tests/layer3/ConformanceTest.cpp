@@ -1,13 +1,17 @@
-// The public MPEG-1 Layer III conformance streams, repacked as EA codec-23 streams: each
-// "decode" stream must match its expected PCM within 1 in 16-bit units over its whole length,
-// each "failure" stream must stop with its failure code.
-#include "EaStream.h"
+// The public MPEG-1 Layer III conformance streams, repacked as EA codec-23 streams, through the
+// spoolcat program: each "decode" stream's WAV must match its expected PCM within 1 in 16-bit
+// units over its whole length; each "failure" stream ends the run with the failure line, its
+// decoder having raised the failure code of the missing feature.
+#include "OutsideReference.h"
 
+#include "audio/MpegAudio.h"
+#include "audio/layer3/Layer3Decoder.h"
 #include "spoolcat/RunError.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -21,40 +25,26 @@ void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << c.name; }
 
 class Conformance : public testing::TestWithParam<ConformanceCase> {};
 
-TEST_P(Conformance, MatchesExpectedOutput)
+TEST_P(Conformance, ThroughSpoolcat)
 {
-    const auto dir = l3test::SharedDir();
-    if (dir.empty())
-        GTEST_SKIP() << "shared data not found: " << EAT_SHARED_DIR;
+    const auto shared = l3test::SharedDir();
+    if (shared.empty())
+        GTEST_SKIP() << "shared reference data not found (EAT_SHARED_DIR)";
     const ConformanceCase c = GetParam();
-    const auto asf = l3test::ReadFileBytes(dir / "conformance" / (std::string(c.name) + ".asf"));
+    const auto dir = shared / "conformance";
+    eatest::ScratchDir scratch;
+    const auto run = l3test::RunSpoolcat(dir / (std::string(c.name) + ".asf"));
 
     if (c.failureCode) {
-        try {
-            l3test::DecodeStream(asf);
-            FAIL() << "no failure";
-        } catch (const spoolcat::RunError& e) {
-            EXPECT_EQ(e.Code(), c.failureCode);
-        }
+        EXPECT_TRUE(run.Out.ends_with("UhOh. Something went wrong. I give up.\n")) << run.Out;
         return;
     }
-
-    const auto decoded = l3test::DecodeStream(asf);
-    const auto expectedBytes = l3test::ReadFileBytes(dir / "conformance" / (std::string(c.name) + ".expected.pcm"));
-    ASSERT_EQ(decoded.pcm.size() * 2, expectedBytes.size());
-    int worst = 0;
-    std::size_t worstAt = 0;
-    for (std::size_t i = 0; i < decoded.pcm.size(); ++i) {
-        const int expected = static_cast<std::int16_t>(expectedBytes[2 * i] | expectedBytes[2 * i + 1] << 8);
-        const int diff = std::abs(decoded.pcm[i] - expected);
-        if (diff > worst) {
-            worst = diff;
-            worstAt = i;
-        }
-    }
-    std::cout << c.name << ": largest deviation " << worst << " at sample " << worstAt / static_cast<std::size_t>(decoded.channels)
-              << '\n';
-    EXPECT_LE(worst, 1) << "at sample " << worstAt;
+    EXPECT_TRUE(run.Out.ends_with(" Done!\n")) << run.Out;
+    const auto ours = l3test::WavSamples(std::string(c.name) + ".wav");
+    const auto expected = eatest::Samples(eatest::ReadFile(dir / (std::string(c.name) + ".expected.pcm")));
+    const auto d = l3test::CompareSamples(ours, expected);
+    std::cout << c.name << ": largest deviation " << d.largest << " over " << d.compared << " samples\n";
+    EXPECT_LE(d.largest, 1) << "at sample " << d.at;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Conformance,
@@ -72,5 +62,30 @@ INSTANTIATE_TEST_SUITE_P(Streams, Conformance,
                                      ch = '_';
                              return name;
                          });
+
+// The failure line says nothing of the cause: the code the decoder raised does.
+TEST(Conformance, FailureStreamsRaiseTheCodeOfTheMissingFeature)
+{
+    const auto shared = l3test::SharedDir();
+    if (shared.empty())
+        GTEST_SKIP() << "shared reference data not found (EAT_SHARED_DIR)";
+    const std::pair<const char*, std::uint32_t> cases[] = {{"l3-he_mode", 0xC0DE0015u},
+                                                           {"M2L3_bitrate_24_all", 0xC0DE015Fu}};
+    for (const auto& [name, code] : cases) {
+        const auto file = eatest::ReadFile(shared / "conformance" / (std::string(name) + ".asf"));
+        auto decoder = std::make_unique<layer3::Layer3Decoder>();
+        decoder->Init().Reset();
+        std::vector<float> left(spoolcat::kMpegOutSamples), right(spoolcat::kMpegOutSamples);
+        std::vector<std::int16_t> pcm;
+        try {
+            for (const auto& chunk : eatest::EaChunks(file))
+                if (chunk.Id == "SCDl")
+                    spoolcat::DecodeMpegPayload(*decoder, chunk.Payload, 1, left, right, pcm);
+            ADD_FAILURE() << name << ": no failure";
+        } catch (const spoolcat::RunError& e) {
+            EXPECT_EQ(e.Code(), code) << name;
+        }
+    }
+}
 
 } // namespace

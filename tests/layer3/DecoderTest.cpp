@@ -4,7 +4,7 @@
 #include "FrameBuilder.h"
 #include "Mp3Repack.h"
 
-#include "MpegAudio.h"
+#include "audio/MpegAudio.h"
 #include "layer3/Layer3Decoder.h"
 #include "spoolcat/RunError.h"
 
@@ -17,29 +17,10 @@
 
 namespace {
 
-using Frames = std::vector<std::vector<std::uint8_t>>;
-
-// A silent granule whose output a PCM block replaces whole: left sample k is base + k, right
-// -(base + k).
-std::vector<std::uint8_t> StampedFrame(int channels, int gr, int base)
-{
-    auto frame = l3test::SilentFrame(channels, gr);
-    std::vector<std::int16_t> samples;
-    for (int k = 0; k < 576; ++k)
-        for (int c = 0; c < channels; ++c)
-            samples.push_back(static_cast<std::int16_t>(c == 0 ? base + k : -(base + k)));
-    l3test::AppendPcmBlock(frame, 576, 576, samples);
-    return frame;
-}
-
-// Stamped frames for granules first .. first + count - 1 of a stream.
-Frames Stamped(int channels, int first, int count)
-{
-    Frames frames;
-    for (int g = first; g < first + count; ++g)
-        frames.push_back(StampedFrame(channels, g % 2, 576 * g));
-    return frames;
-}
+using l3test::Frames;
+using l3test::Ramp;
+using l3test::Stamped;
+using l3test::StampedFrame;
 
 std::vector<std::uint8_t> Joined(const Frames& frames)
 {
@@ -61,13 +42,10 @@ public:
 
     std::vector<std::int16_t> ChunkPayload(const std::vector<std::uint8_t>& payload)
     {
-        std::vector<std::uint8_t> pcm;
+        std::vector<std::int16_t> pcm;
         spoolcat::DecodeMpegPayload(*decoder_, payload, channels_, left_, right_, pcm);
-        EXPECT_EQ(pcm.size() % (2 * static_cast<std::size_t>(channels_)), 0u);
-        std::vector<std::int16_t> samples(pcm.size() / 2);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<std::int16_t>(pcm[2 * i] | pcm[2 * i + 1] << 8);
-        return samples;
+        EXPECT_EQ(pcm.size() % static_cast<std::size_t>(channels_), 0u);
+        return pcm;
     }
 
     layer3::Layer3Decoder& Decoder() { return *decoder_; }
@@ -78,13 +56,6 @@ private:
     std::vector<float> left_ = std::vector<float>(spoolcat::kMpegOutSamples);
     std::vector<float> right_ = std::vector<float>(spoolcat::kMpegOutSamples);
 };
-
-std::vector<std::int16_t> Ramp(int from, std::size_t count)
-{
-    std::vector<std::int16_t> v(count);
-    std::iota(v.begin(), v.end(), static_cast<std::int16_t>(from));
-    return v;
-}
 
 TEST(Decoder, FourSilentFramesWithAPcmBlock)
 {

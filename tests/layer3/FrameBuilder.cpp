@@ -66,4 +66,31 @@ void AppendPcmBlock(std::vector<std::uint8_t>& frame, std::int16_t offset, std::
     frame.insert(frame.end(), block.Bytes().begin(), block.Bytes().end());
 }
 
+std::vector<std::uint8_t> StampedFrame(int channels, int gr, int base)
+{
+    auto frame = SilentFrame(channels, gr);
+    std::vector<std::int16_t> samples;
+    for (int k = 0; k < 576; ++k)
+        for (int c = 0; c < channels; ++c)
+            samples.push_back(static_cast<std::int16_t>(c == 0 ? base + k : -(base + k)));
+    AppendPcmBlock(frame, 576, 576, samples);
+    return frame;
+}
+
+Frames Stamped(int channels, int first, int count)
+{
+    Frames frames;
+    for (int g = first; g < first + count; ++g)
+        frames.push_back(StampedFrame(channels, g % 2, 576 * g));
+    return frames;
+}
+
+std::vector<std::int16_t> Ramp(int from, std::size_t count)
+{
+    std::vector<std::int16_t> v(count);
+    for (std::size_t i = 0; i < count; ++i)
+        v[i] = static_cast<std::int16_t>(from + static_cast<int>(i));
+    return v;
+}
+
 } // namespace l3test

@@ -46,6 +46,18 @@ std::vector<std::uint8_t> SilentFrame(int channels, int gr);
 void AppendPcmBlock(std::vector<std::uint8_t>& frame, std::int16_t offset, std::int16_t count,
                     const std::vector<std::int16_t>& samples);
 
+using Frames = std::vector<std::vector<std::uint8_t>>;
+
+// A silent granule whose output a PCM block replaces whole, so that every output sample tells
+// where it came from: left sample k is base + k, right -(base + k).
+std::vector<std::uint8_t> StampedFrame(int channels, int gr, int base);
+
+// Stamped frames for granules first .. first + count - 1 of a stream (base 576 x granule).
+Frames Stamped(int channels, int first, int count);
+
+// from, from + 1, ... as 16-bit samples.
+std::vector<std::int16_t> Ramp(int from, std::size_t count);
+
 inline constexpr std::uint8_t kStereoHeader = 0xC0;     // MPEG-1, 44.1 kHz, stereo
 inline constexpr std::uint8_t kMonoHeader = 0xCC;       // MPEG-1, 44.1 kHz, single channel
 

@@ -236,30 +236,32 @@ std::vector<std::uint8_t> BuildAudioHeader(bool gstr, int channels, int sampleRa
     return h;
 }
 
+ScdlPayloads SplitIntoChunks(const std::vector<std::vector<std::uint8_t>>& frames, const StreamLayout& layout)
+{
+    ScdlPayloads result;
+    for (std::size_t next = 0, cycle = 0; next < frames.size(); ++cycle) {
+        const auto k = std::min<std::size_t>(
+            static_cast<std::size_t>(layout.granulesPerChunk[cycle % layout.granulesPerChunk.size()]), frames.size() - next);
+        const auto n = static_cast<std::uint32_t>(576 * k - (next == 0 ? 1105 : 0));
+        result.payloads.push_back(BuildScdlPayload(
+            n, {frames.begin() + static_cast<std::ptrdiff_t>(next), frames.begin() + static_cast<std::ptrdiff_t>(next + k)}));
+        result.totalSamples += n;
+        next += k;
+    }
+    return result;
+}
+
 std::vector<std::uint8_t> BuildEaStream(int channels, int sampleRate, const std::vector<std::vector<std::uint8_t>>& frames,
                                         const StreamLayout& layout)
 {
-    std::vector<std::vector<std::vector<std::uint8_t>>> chunks;
-    std::vector<std::uint32_t> counts;
-    std::uint32_t total = 0;
-    for (std::size_t next = 0, cycle = 0; next < frames.size(); ++cycle) {
-        const auto k = std::min<std::size_t>(static_cast<std::size_t>(layout.granulesPerChunk[cycle % layout.granulesPerChunk.size()]),
-                                             frames.size() - next);
-        chunks.emplace_back(frames.begin() + static_cast<std::ptrdiff_t>(next),
-                            frames.begin() + static_cast<std::ptrdiff_t>(next + k));
-        const auto n = static_cast<std::uint32_t>(576 * k - (next == 0 ? 1105 : 0));
-        counts.push_back(n);
-        total += n;
-        next += k;
-    }
-
+    const auto chunks = SplitIntoChunks(frames, layout);
     std::vector<std::uint8_t> out;
-    AppendChunk(out, "SCHl", BuildAudioHeader(layout.gstr, channels, sampleRate, total));
+    AppendChunk(out, "SCHl", BuildAudioHeader(layout.gstr, channels, sampleRate, chunks.totalSamples));
     std::vector<std::uint8_t> count;
-    (layout.gstr ? Store32BE : Store32LE)(count, static_cast<std::uint32_t>(chunks.size()));
+    (layout.gstr ? Store32BE : Store32LE)(count, static_cast<std::uint32_t>(chunks.payloads.size()));
     AppendChunk(out, "SCCl", count);
-    for (std::size_t i = 0; i < chunks.size(); ++i)
-        AppendChunk(out, "SCDl", BuildScdlPayload(counts[i], chunks[i]));
+    for (const auto& payload : chunks.payloads)
+        AppendChunk(out, "SCDl", payload);
     AppendChunk(out, "SCEl", {});
     return out;
 }

@@ -30,6 +30,13 @@ struct StreamLayout {
     std::vector<int> granulesPerChunk{32, 25, 40, 21, 37, 28}; // cycled; the first chunk needs 2 or more
 };
 
+// The SCDl payloads of a stream and the samples per channel they yield in all.
+struct ScdlPayloads {
+    std::vector<std::vector<std::uint8_t>> payloads;
+    std::uint32_t totalSamples = 0;
+};
+ScdlPayloads SplitIntoChunks(const std::vector<std::vector<std::uint8_t>>& frames, const StreamLayout& layout = {});
+
 // One EA stream: SCHl (channels, rate, total samples, codec 23), SCCl, the SCDl chunks, SCEl.
 // N is 576 k - 1105 for the first chunk of k granules and 576 k for the others.
 std::vector<std::uint8_t> BuildEaStream(int channels, int sampleRate,

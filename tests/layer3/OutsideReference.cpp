@@ -1,66 +1,88 @@
-// Test support: running the outside reference programs and comparing with their output.
+// Test support: running spoolcat and mpg123 and comparing with their output.
 #include "OutsideReference.h"
-
-#include "EaStream.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 namespace l3test {
 
-bool ProgramsAvailable(std::initializer_list<const char*> programs)
+std::filesystem::path SharedDir()
 {
-    for (const char* program : programs)
-        if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) != 0)
-            return false;
-    return true;
+    const std::filesystem::path dir = EAT_SHARED_DIR;
+    return std::filesystem::is_directory(dir) ? dir : std::filesystem::path{};
 }
 
-void Run(const std::string& command)
+eatest::CommandResult RunSpoolcat(const std::filesystem::path& input)
 {
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("command failed: " + command);
+    return eatest::Run(eatest::Quote(SPOOLCAT_EXE) + " " + eatest::Quote(input.string()));
 }
 
-ScratchDir::ScratchDir(const std::string& name)
+Pcm WavSamples(const std::filesystem::path& wav)
 {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("l3test-" + name + "-" + std::to_string(random()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    if (!std::filesystem::exists(wav))
+        return {};
+    const auto file = eatest::ReadFile(wav);
+    const auto data = eatest::FindChunk(file, 12, file.size(), "data");
+    if (!data)
+        return {};
+    return eatest::Samples(eatest::Bytes(file.begin() + static_cast<std::ptrdiff_t>(data->Offset),
+                                         file.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
 }
 
-ScratchDir::~ScratchDir()
+AviContents ReadAvi(const std::filesystem::path& avi)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    AviContents contents;
+    const auto file = eatest::ReadFile(avi);
+    const auto movi = eatest::FindChunk(file, 12, file.size(), "LIST", "movi");
+    if (!movi)
+        return contents;
+    for (const auto& e : eatest::RiffChildren(file, movi->Offset + 4, movi->Offset + movi->Size)) {
+        const eatest::Bytes payload(file.begin() + static_cast<std::ptrdiff_t>(e.Offset),
+                                    file.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size));
+        if (e.Id == "00dc") {
+            contents.frames.push_back(payload);
+        } else {
+            const Pcm pcm = eatest::Samples(payload);
+            contents.audio.insert(contents.audio.end(), pcm.begin(), pcm.end());
+        }
+    }
+    return contents;
 }
 
 std::vector<float> Mpg123Decode(const std::filesystem::path& mp3)
 {
-    const auto raw = mp3.string() + ".f32";
-    Run("mpg123 --no-gapless -q -e f32 -s '" + mp3.string() + "' > '" + raw + "'");
-    const auto bytes = ReadFileBytes(raw);
-    std::vector<float> samples(bytes.size() / 4);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    const auto r = eatest::Run("mpg123 --no-gapless -q -e f32 -s " + eatest::Quote(mp3.string()));
+    if (r.ExitCode != 0)
+        throw std::runtime_error("mpg123 failed: " + r.Err);
+    std::vector<float> samples(r.Out.size() / 4);
+    std::memcpy(samples.data(), r.Out.data(), samples.size() * 4);
     return samples;
 }
 
-Deviation CompareWithReference(const std::vector<std::int16_t>& ours, const std::vector<float>& reference,
-                               int channels, std::size_t skipFrames)
+Deviation CompareWithReference(const Pcm& ours, const std::vector<float>& reference, int channels,
+                               std::size_t skipFrames)
 {
     const std::size_t skip = skipFrames * static_cast<std::size_t>(channels);
     if (reference.size() < skip || reference.size() - skip != ours.size())
         throw std::runtime_error("lengths differ: ours " + std::to_string(ours.size()) + ", reference " +
                                  std::to_string(reference.size()) + " less " + std::to_string(skip));
+    Pcm expected(ours.size());
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        expected[i] = static_cast<std::int16_t>(
+            std::clamp(std::trunc(static_cast<double>(reference[skip + i]) * 32768.0), -32768.0, 32767.0));
+    return CompareSamples(ours, expected);
+}
+
+Deviation CompareSamples(const Pcm& ours, const Pcm& expected)
+{
+    if (ours.size() != expected.size())
+        throw std::runtime_error("lengths differ: ours " + std::to_string(ours.size()) + ", expected " +
+                                 std::to_string(expected.size()));
     Deviation d;
     for (std::size_t i = 0; i < ours.size(); ++i) {
-        const double expected = std::clamp(std::trunc(static_cast<double>(reference[skip + i]) * 32768.0), -32768.0, 32767.0);
-        const int diff = static_cast<int>(std::abs(expected - ours[i]));
+        const int diff = std::abs(ours[i] - expected[i]);
         if (diff > d.largest) {
             d.largest = diff;
             d.at = i;

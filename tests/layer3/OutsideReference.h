@@ -1,6 +1,9 @@
-// Test support: the outside references (sox, lame, mpg123) run as programs, and the comparison
-// of our 16-bit output with mpg123's float decode.
+// Test support: the programs our output is judged by. spoolcat itself (run on a file, its WAV
+// or AVI read back) and mpg123 as the outside reference for Layer III, with the comparison of
+// our 16-bit output against mpg123's float decode.
 #pragma once
+
+#include "TestFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,38 +12,39 @@
 
 namespace l3test {
 
-// True when every named program can be started from the shell.
-bool ProgramsAvailable(std::initializer_list<const char*> programs);
+using Pcm = std::vector<std::int16_t>;
 
-// Runs a shell command; throws with the command's text when it fails.
-void Run(const std::string& command);
+// Where the shared reference data lives (the EAT_SHARED_DIR build setting), empty when absent.
+std::filesystem::path SharedDir();
 
-// A fresh, empty directory for one test's files, removed when the object goes.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& name);
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& file) const { return path_ / file; }
+// spoolcat run on `input` in the current directory (outputs land there).
+eatest::CommandResult RunSpoolcat(const std::filesystem::path& input);
 
-private:
-    std::filesystem::path path_;
+// The samples of a WAV file's data chunk; empty when there is none.
+Pcm WavSamples(const std::filesystem::path& wav);
+
+// An AVI's frames (00dc) and its audio chunks' samples (01wb), in file order.
+struct AviContents {
+    std::vector<eatest::Bytes> frames;
+    Pcm audio;
 };
+AviContents ReadAvi(const std::filesystem::path& avi);
 
 // mpg123's float decode of an MP3 (all frames, no gapless trimming), interleaved.
 std::vector<float> Mpg123Decode(const std::filesystem::path& mp3);
 
 struct Deviation {
     int largest = 0;
-    std::size_t at = 0;       // sample index (interleaved) of the largest deviation
+    std::size_t at = 0; // interleaved sample index of the largest deviation
     std::size_t compared = 0;
 };
 
 // Compares our interleaved 16-bit output with the reference from its sample frame `skipFrames`
-// on, the reference truncated toward zero to 16 bits. Lengths must agree.
-Deviation CompareWithReference(const std::vector<std::int16_t>& ours, const std::vector<float>& reference,
-                               int channels, std::size_t skipFrames);
+// on, the reference truncated toward zero to 16 bits. Throws when the lengths disagree.
+Deviation CompareWithReference(const Pcm& ours, const std::vector<float>& reference, int channels,
+                               std::size_t skipFrames);
+
+// The largest difference between two equally long sample runs; throws when the lengths differ.
+Deviation CompareSamples(const Pcm& ours, const Pcm& expected);
 
 } // namespace l3test

@@ -1,28 +1,45 @@
-// Against the outside reference: sox-made signals encoded by lame without the bit reservoir,
-// repacked into EA codec-23 streams, decoded by us and compared with mpg123's decode of the
-// same MP3 after its first 1105 samples: at most 1 apart in 16-bit units on every sample.
-#include "EaStream.h"
+// Against the outside reference, through the spoolcat program: sox-made signals encoded by lame
+// without the bit reservoir, repacked into EA codec-23 streams (and a movie), decoded by spoolcat
+// and compared with mpg123's decode of the same MP3 after its first 1105 samples: at most 1 apart
+// in 16-bit units on every sample.
+#include "FrameBuilder.h"
 #include "Mp3Repack.h"
 #include "OutsideReference.h"
 
-#include "layer3/Layer3Decoder.h"
+#include "audio/layer3/Layer3Decoder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
 
 namespace {
 
+const char* const kFailureLine = "UhOh. Something went wrong. I give up.\n";
+
+bool HaveOutsidePrograms()
+{
+    return eatest::HaveProgram("sox") && eatest::HaveProgram("lame") && eatest::HaveProgram("mpg123");
+}
+
+// sox makes the signal, lame (no bit reservoir, no tag frame) encodes it into `mp3`.
+void EncodeSignal(const std::string& soxFormat, const std::string& soxEffects, const std::string& lameOptions,
+                  const std::string& mp3)
+{
+    ASSERT_EQ(eatest::Run("sox -V1 -n " + soxFormat + " -b 16 signal.wav " + soxEffects).ExitCode, 0);
+    ASSERT_EQ(eatest::Run("lame --quiet --nores -t " + lameOptions + " signal.wav " + mp3).ExitCode, 0);
+}
+
 struct Signal {
     const char* name;
-    const char* sox;  // output format for "sox -n"
-    const char* sox_effects;
-    const char* lame; // encoder options
+    const char* soxFormat;
+    const char* soxEffects;
+    const char* lame;
     bool shortBlocks; // the signal must make lame use short blocks
     bool middleSide;  // ... and middle/side stereo
-    bool gstr;
+    bool gstr;        // GSTR header (big-endian SCCl count; N stays little-endian)
 };
+
+void PrintTo(const Signal& s, std::ostream* os) { *os << s.name; }
 
 // clang-format off
 const Signal kSignals[] = {
@@ -39,22 +56,17 @@ const Signal kSignals[] = {
 };
 // clang-format on
 
-void PrintTo(const Signal& s, std::ostream* os) { *os << s.name; }
-
 class OutsideReference : public testing::TestWithParam<Signal> {};
 
-TEST_P(OutsideReference, DecodesWithinOneOfMpg123)
+TEST_P(OutsideReference, SpoolcatDecodesWithinOneOfMpg123)
 {
-    if (!l3test::ProgramsAvailable({"sox", "lame", "mpg123"}))
-        GTEST_SKIP() << "sox, lame or mpg123 missing";
+    if (!HaveOutsidePrograms())
+        GTEST_FAIL() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
     const Signal& s = GetParam();
-    const l3test::ScratchDir dir(s.name);
-    const auto wav = (dir / "in.wav").string();
-    const auto mp3 = (dir / "in.mp3").string();
-    l3test::Run(std::string("sox -V1 -n ") + s.sox + " -b 16 '" + wav + "' " + s.sox_effects);
-    l3test::Run(std::string("lame --quiet --nores -t ") + s.lame + " '" + wav + "' '" + mp3 + "'");
+    eatest::ScratchDir dir;
+    EncodeSignal(s.soxFormat, s.soxEffects, s.lame, "signal.mp3");
 
-    const auto granules = l3test::RepackMp3(l3test::ReadFileBytes(mp3));
+    const auto granules = l3test::RepackMp3(eatest::ReadFile("signal.mp3"));
     if (s.shortBlocks) {
         EXPECT_GT(granules.shortBlocks, 0);
     }
@@ -63,16 +75,73 @@ TEST_P(OutsideReference, DecodesWithinOneOfMpg123)
     }
     l3test::StreamLayout layout;
     layout.gstr = s.gstr;
-    const auto stream = l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout);
+    eatest::WriteFile("signal.asf", l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout));
+    const auto run = l3test::RunSpoolcat("signal.asf");
+    EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
 
-    const auto decoded = l3test::DecodeStream(stream);
-    const auto d = l3test::CompareWithReference(decoded.pcm, l3test::Mpg123Decode(mp3), granules.channels,
-                                                layer3::kStartDelay);
+    const auto d = l3test::CompareWithReference(l3test::WavSamples("signal.wav"), l3test::Mpg123Decode("signal.mp3"),
+                                                granules.channels, layer3::kStartDelay);
     std::cout << s.name << ": largest deviation " << d.largest << " over " << d.compared << " samples\n";
     EXPECT_LE(d.largest, 1) << "at sample " << d.at;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, OutsideReference, testing::ValuesIn(kSignals),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A movie laid out as the movie builder writes it (MVhd, SCHl, MV0K, SCCl, then a frame and an
+// audio chunk by turns, frames after SCEl): every frame byte for byte, and the audio as mpg123
+// decodes it.
+TEST(OutsideReference, Codec23MovieGivesEveryFrameAndTheAudio)
+{
+    if (!HaveOutsidePrograms())
+        GTEST_FAIL() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
+    eatest::ScratchDir dir;
+    EncodeSignal("-r 44100 -c 2", "synth 1.5 sine 200-3000 square 7 gain -6", "-m j -b 160", "signal.mp3");
+    const auto granules = l3test::RepackMp3(eatest::ReadFile("signal.mp3"));
+    const auto chunks = l3test::SplitIntoChunks(granules.frames);
+
+    std::vector<eatest::Bytes> frames;
+    for (std::size_t i = 0; i < chunks.payloads.size() + 3; ++i)
+        frames.push_back(eatest::Bytes(100 + 7 * i, static_cast<std::uint8_t>(i + 1)));
+    std::vector<std::uint8_t> movie;
+    l3test::AppendChunk(movie, "MVhd", eatest::MovieHeader(64, 48, static_cast<std::uint32_t>(frames.size()), 200, 25, 1));
+    l3test::AppendChunk(movie, "SCHl", l3test::BuildAudioHeader(false, 2, 44100, chunks.totalSamples));
+    l3test::AppendChunk(movie, "MV0K", frames[0]);
+    std::vector<std::uint8_t> count(4, 0);
+    count[0] = static_cast<std::uint8_t>(chunks.payloads.size());
+    l3test::AppendChunk(movie, "SCCl", count);
+    for (std::size_t i = 0; i < chunks.payloads.size(); ++i) {
+        l3test::AppendChunk(movie, "MV0F", frames[i + 1]);
+        l3test::AppendChunk(movie, "SCDl", chunks.payloads[i]);
+    }
+    l3test::AppendChunk(movie, "SCEl", {});
+    for (std::size_t i = chunks.payloads.size() + 1; i < frames.size(); ++i)
+        l3test::AppendChunk(movie, "MV0F", frames[i]);
+    eatest::WriteFile("clip.vp6", movie);
+
+    const auto run = l3test::RunSpoolcat("clip.vp6");
+    EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
+    const auto avi = l3test::ReadAvi("clip.avi");
+    EXPECT_EQ(avi.frames, frames);
+    const auto d =
+        l3test::CompareWithReference(avi.audio, l3test::Mpg123Decode("signal.mp3"), 2, layer3::kStartDelay);
+    std::cout << "codec-23 movie: largest deviation " << d.largest << " over " << d.compared << " samples\n";
+    EXPECT_LE(d.largest, 1) << "at sample " << d.at;
+}
+
+// lame writes MPEG-2 granules at 22.05 kHz: the decoder refuses their scale factors.
+TEST(OutsideReference, LowSampleRateStreamEndsWithTheFailureLine)
+{
+    if (!HaveOutsidePrograms())
+        GTEST_FAIL() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
+    eatest::ScratchDir dir;
+    EncodeSignal("-r 22050 -c 1", "synth 1 sine 440 gain -6", "-m m -b 32", "signal.mp3");
+    const auto granules = l3test::RepackMp3(eatest::ReadFile("signal.mp3"));
+    ASSERT_EQ(granules.sampleRate, 22050);
+    eatest::WriteFile("signal.asf", l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames));
+    const auto run = l3test::RunSpoolcat("signal.asf");
+    EXPECT_TRUE(run.Out.ends_with(kFailureLine)) << run.Out;
+    EXPECT_TRUE(l3test::WavSamples("signal.wav").empty());
+}
 
 } // namespace

@@ -180,10 +180,12 @@ TEST(DemuxStream, WhatEachKindOfStreamWrites)
         {"codec 7", Join({Chunk("MVhd", kMovie), Chunk("SCHl", codec7), Chunk("SCCl", Count(2)), frames,
                           Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}),
          "unsupp audio type = 7\nProcessing... Done!\n", 1, 2, 0, 0},
-        {"codec 23 without its decoder: empty audio chunks",
+        // The decoder goes at SCEl: a codec-23 chunk after it adds nothing (these bytes would
+        // make a decoder fail).
+        {"codec 23 chunk after SCEl",
          Join({Chunk("MVhd", kMovie), Chunk("SCHl", eatest::PtHeader({{0xA0, 23, 1}})), Chunk("SCCl", Count(1)),
-               frames, Chunk("SCDl", Bytes(40, 1)), Chunk("SCEl", {})}),
-         "Processing... Done!\n", 2, 2, 1, 0},
+               frames, Chunk("SCEl", {}), Chunk("SCDl", Bytes(40, 1))}),
+         "Processing... Done!\n", 2, 2, 0, 0},
         {"audio stream", Join({Chunk("SCHl", kHeader), Chunk("SCCl", Count(2)), Chunk("SCDl", a.Chunks[0]),
                                Chunk("SCDl", a.Chunks[1]), Chunk("SCEl", {})}),
          "Processing... Done!\n", 0, 0, 0, 112},

@@ -13,8 +13,9 @@ inline constexpr std::uint32_t kNoIntensityStereo = 0xC0DE0015;   // joint stere
 
 [[noreturn]] inline void RaiseUnsupported(std::uint32_t code)
 {
-    throw spoolcat::RunError(code == kNoIntensityStereo ? "Layer III: intensity stereo is not supported"
-                                                        : "Layer III: MPEG-2/2.5 scale factors are not supported",
+    throw spoolcat::RunError(code == kNoIntensityStereo
+                                 ? "Layer III: intensity stereo is not supported (0xC0DE0015)"
+                                 : "Layer III: MPEG-2/2.5 scale factors are not supported (0xC0DE015F)",
                              code);
 }
 

@@ -1,11 +1,10 @@
 // layer3_bench: decoding speed of the codec-23 decoder against mpg123 and ffmpeg on one MP3.
 // Usage: layer3_bench file.mp3   (the MP3 is repacked into EA frames in memory first)
 // Prints seconds per run (best of three) and the speed as a multiple of real time.
-#include "EaStream.h"
 #include "Mp3Repack.h"
-#include "OutsideReference.h"
+#include "TestFiles.h"
 
-#include "MpegAudio.h"
+#include "audio/MpegAudio.h"
 #include "layer3/Layer3Decoder.h"
 
 #include <chrono>
@@ -42,33 +41,33 @@ int main(int argc, char** argv)
     }
     try {
         const std::string mp3 = argv[1];
-        const auto granules = l3test::RepackMp3(l3test::ReadFileBytes(mp3));
+        const auto granules = l3test::RepackMp3(eatest::ReadFile(mp3));
         const auto stream = l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames);
-        const auto chunks = l3test::WalkChunks(stream);
+        const auto chunks = eatest::EaChunks(stream);
         const double audioSeconds = static_cast<double>(granules.frames.size()) * 576.0 / granules.sampleRate;
         std::printf("%zu granules, %d channels, %d Hz: %.1f s of audio\n", granules.frames.size(), granules.channels,
                     granules.sampleRate, audioSeconds);
 
         auto decoder = std::make_unique<layer3::Layer3Decoder>();
         std::vector<float> left(spoolcat::kMpegOutSamples), right(spoolcat::kMpegOutSamples);
-        std::vector<std::uint8_t> pcm;
+        std::vector<std::int16_t> pcm;
         std::size_t bytes = 0;
         Report("codec 23 (decoder + glue)", BestOfThree([&] {
                    decoder->Init().Reset();
                    bytes = 0;
                    for (const auto& chunk : chunks)
-                       if (chunk.id == ea::kSCDl) {
-                           spoolcat::DecodeMpegPayload(*decoder, chunk.payload, granules.channels, left, right, pcm);
-                           bytes += pcm.size();
+                       if (chunk.Id == "SCDl") {
+                           spoolcat::DecodeMpegPayload(*decoder, chunk.Payload, granules.channels, left, right, pcm);
+                           bytes += 2 * pcm.size();
                        }
                }),
                audioSeconds);
-        if (l3test::ProgramsAvailable({"mpg123"}))
-            Report("mpg123 -t (whole program)", BestOfThree([&] { l3test::Run("mpg123 -q -t '" + mp3 + "'"); }),
-                   audioSeconds);
-        if (l3test::ProgramsAvailable({"ffmpeg"}))
+        if (eatest::HaveProgram("mpg123"))
+            Report("mpg123 -t (whole program)",
+                   BestOfThree([&] { eatest::Run("mpg123 -q -t " + eatest::Quote(mp3)); }), audioSeconds);
+        if (eatest::HaveProgram("ffmpeg"))
             Report("ffmpeg -f null (whole program)",
-                   BestOfThree([&] { l3test::Run("ffmpeg -v error -threads 1 -i '" + mp3 + "' -f null -"); }),
+                   BestOfThree([&] { eatest::Run("ffmpeg -v error -threads 1 -i " + eatest::Quote(mp3) + " -f null -"); }),
                    audioSeconds);
         std::printf("(%zu bytes of PCM per run)\n", bytes);
     } catch (const std::exception& e) {

@@ -1,11 +1,10 @@
 // mp3_to_ea: repacks an MP3 file's Layer III frames into an EA codec-23 audio stream (.asf).
 // Usage: mp3_to_ea [--gstr] in.mp3 out.asf
-#include "EaStream.h"
 #include "Mp3Repack.h"
+#include "TestFiles.h"
 
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -21,14 +20,11 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const auto granules = l3test::RepackMp3(l3test::ReadFileBytes(argv[arg]));
+        const auto granules = l3test::RepackMp3(eatest::ReadFile(argv[arg]));
         l3test::StreamLayout layout;
         layout.gstr = gstr;
         const auto stream = l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout);
-        std::ofstream out(argv[arg + 1], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + std::string(argv[arg + 1]));
+        eatest::WriteFile(argv[arg + 1], stream);
         std::cout << granules.frames.size() << " granules, " << granules.channels << " channels, "
                   << granules.sampleRate << " Hz\n";
     } catch (const std::exception& e) {
