@@ -1,6 +1,7 @@
 // The decoder's EA frames, PCM blocks and delivery across Decode calls and chunks, and the glue
 // that turns a chunk into 16-bit PCM: trusted and untrusted counts, frames that do not fit,
 // reserved fields, channel counts that disagree, and the sample conversion.
+#include "AllocationCount.h"
 #include "FrameBuilder.h"
 #include "Mp3Repack.h"
 
@@ -137,6 +138,38 @@ TEST(Decoder, SetInputRefusesWhileRunningAndShortInput)
     // The running input goes on where it stood.
     ASSERT_EQ(decoder.Decode({left, {}}, 2304), 90);
     EXPECT_EQ(left[0], 1115.0f);
+}
+
+TEST(Decoder, DecodingAllocatesNothing)
+{
+    // Granules through every stage: long blocks with Huffman data, a mixed short block, middle/side.
+    std::vector<l3test::ChannelPart> channels(2);
+    for (auto& channel : channels) {
+        channel.side.bigValues = 100;
+        channel.side.globalGain = 200;
+        channel.side.tableSelect = {1, 1, 1};
+        for (int i = 0; i < 100; ++i)
+            channel.data.PutCode(i % 2 ? "000" : "01"); // (1, 1) with two signs, (1, 0) with one
+        channel.data.Put(0, 3);
+    }
+    Frames frames{l3test::BuildFrame(0xC6, 0, channels)};
+    channels[1].side.windowSwitching = true;
+    channels[1].side.blockType = 2;
+    channels[1].side.mixedBlock = true;
+    frames.push_back(l3test::BuildFrame(0xC6, 1, channels));
+    frames.push_back(StampedFrame(2, 0, 0));
+    const auto bytes = Joined(frames);
+
+    layer3::Layer3Decoder decoder;
+    decoder.Init().Reset();
+    std::vector<float> left(2304), right(2304);
+    const l3test::AllocationCount allocations;
+    ASSERT_EQ(decoder.SetInput(bytes, 3 * 576 - 1105), 0);
+    std::int32_t delivered = 0;
+    while (const std::int32_t k = decoder.Decode({left, right}, 100))
+        delivered += k;
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(delivered, 3 * 576 - 1105);
 }
 
 TEST(Glue, SampleConversionClipsAndTruncates)

@@ -1,0 +1,37 @@
+// Test support: the replaced global operator new that counts allocations on request.
+#include "AllocationCount.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<int> gCount{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (gCounting)
+        ++gCount;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace l3test {
+
+AllocationCount::AllocationCount()
+{
+    gCount = 0;
+    gCounting = true;
+}
+
+AllocationCount::~AllocationCount() { gCounting = false; }
+
+int AllocationCount::Count() const { return gCount; }
+
+} // namespace l3test
