@@ -9,12 +9,13 @@ namespace l3test {
 
 class BitWriter {
 public:
+    // The low `bits` bits of value, most significant first; bits above 32 are zeros.
     void Put(std::uint32_t value, unsigned bits)
     {
         for (unsigned i = bits; i-- > 0;) {
             if (count_ % 8 == 0)
                 bytes_.push_back(0);
-            if ((value >> i) & 1u)
+            if (i < 32 && ((value >> i) & 1u))
                 bytes_.back() |= static_cast<std::uint8_t>(0x80u >> (count_ % 8));
             ++count_;
         }
