@@ -53,11 +53,19 @@ std::string AudioCodecText(const ea::MovieHeader& audio)
     return "Codec version: " + CodeText(audio.CodecTag);
 }
 
+// Characters, not bytes: names are UTF-8, and a cut inside a character would leave a broken name.
 std::string DefaultOutputName(const std::string& videoFileName)
 {
-    if (videoFileName.size() < 4)
+    std::size_t cut = videoFileName.size();
+    int characters = 0;
+    for (; characters < 4 && cut > 0; ++characters) {
+        do
+            --cut;
+        while (cut > 0 && (static_cast<unsigned char>(videoFileName[cut]) & 0xC0) == 0x80);
+    }
+    if (characters < 4)
         return videoFileName + ".vp6";
-    return videoFileName.substr(0, videoFileName.size() - 4) + ".vp6";
+    return videoFileName.substr(0, cut) + ".vp6";
 }
 
 } // namespace moviemux

@@ -5,13 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#if __has_include("audio/layer3/Layer3Decoder.h")
 #include "audio/layer3/Layer3Decoder.h"
-#else
-namespace layer3 {
-class Layer3Decoder {}; // built without the codec-23 decoder: the state never holds one
-}
-#endif
 
 namespace spoolcat {
 

@@ -54,6 +54,9 @@ TEST(WindowTextsTest, DefaultOutputNameReplacesTheLastFourCharacters)
         {"intro.mpeg", "intro..vp6"},
         {"dir.v/intro.AVI", "dir.v/intro.vp6"},
         {"x", "x.vp6"},
+        {"\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC.\xD0\xB0vi", "\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC.vp6"},
+        {"clip\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C", "clip.vp6"},
+        {"\xD1\x84\xD0\xB8\xD0\xBB", "\xD1\x84\xD0\xB8\xD0\xBB.vp6"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(moviemux::DefaultOutputName(c.Video), c.Output);
