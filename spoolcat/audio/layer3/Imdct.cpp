@@ -6,6 +6,7 @@
 
 #include "ConstMath.h"
 
+#include <algorithm>
 #include <array>
 
 namespace layer3 {
@@ -175,13 +176,17 @@ void Imdct(const ChannelSideInfo& side, std::span<const float, kGranuleLines> li
     const bool mixed = side.WindowSwitching != 0 && side.MixedBlock != 0;
     for (std::size_t sb = 0; sb < kSubbands; ++sb) {
         const auto in = lines.subspan(kSubbandLines * sb).first<kSubbandLines>();
+        // Subbands above the encoder's cut-off are silent: their transform stays 0.
         std::array<float, 36> z{};
-        if (mixed && sb < 2)
-            LongImdct(in, 0, z);
-        else if (side.IsShort())
-            ShortImdct(in, z);
-        else
-            LongImdct(in, side.WindowSwitching ? side.BlockType : 0, z);
+        const bool silent = std::all_of(in.begin(), in.end(), [](float v) { return v == 0.0f; });
+        if (!silent) {
+            if (mixed && sb < 2)
+                LongImdct(in, 0, z);
+            else if (side.IsShort())
+                ShortImdct(in, z);
+            else
+                LongImdct(in, side.WindowSwitching ? side.BlockType : 0, z);
+        }
 
         float* prev = overlap.data() + kSubbandLines * sb;
         const float sign = (sb & 1) ? -1.0f : 1.0f;

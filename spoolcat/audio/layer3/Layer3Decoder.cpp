@@ -102,7 +102,7 @@ bool Layer3Decoder::DecodeNextFrame()
 
     const int gr = static_cast<int>(Bits.GetBits(1));
     GranuleSideInfo side;
-    if (!ReadSideInfo(Bits, header.FrameChannels, gr, side))
+    if (!ReadSideInfo(Bits, header.FrameChannels, gr, side) || Bits.Overrun())
         return StopInput();
     const std::size_t sideInfoEnd = Bits.BitPosition();
     std::size_t granuleBits = sideInfoEnd;
