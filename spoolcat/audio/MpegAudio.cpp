@@ -84,10 +84,14 @@ void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint
     std::size_t at = 0;
     if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == 0) {
         const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
+        // The chunk's PCM stays within 31 bits of bytes, whatever the frames hold.
+        const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) / 2 / stride * stride;
         while (const std::int32_t k = decoder.Decode(out, static_cast<std::int32_t>(kMpegOutSamples))) {
-            const auto count = static_cast<std::size_t>(k);
+            const auto count = std::min(static_cast<std::size_t>(k), (most - at) / stride);
+            if (count == 0)
+                break;
             if (at + count * stride > pcm.size()) // untrusted counts only: grow with the output
-                pcm.resize(std::max(2 * pcm.size(), at + count * stride));
+                pcm.resize(std::max(std::min(2 * pcm.size(), most), at + count * stride));
             std::int16_t* dst = pcm.data() + at;
             if (channels == 2) {
                 for (std::size_t i = 0; i < count; ++i, dst += 2) {
