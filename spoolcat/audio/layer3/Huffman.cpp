@@ -36,7 +36,7 @@ inline constexpr auto kGain = [] {
 }();
 inline constexpr int kUnitGain = 210;
 
-// ISO/IEC 11172-3 Table B.6: pretab, added to long-band scale factors when preflag is set
+// ISO/IEC 11172-3 Table 3-B.6: pretab, added to long-band scale factors when preflag is set
 inline constexpr std::array<std::uint8_t, 22> kPretab{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                       1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 

@@ -1,4 +1,4 @@
-// The Huffman code tables of Layer III (ISO/IEC 11172-3 Table B.7) as code words, and the
+// The Huffman code tables of Layer III (ISO/IEC 11172-3 Table 3-B.7) as code words, and the
 // decoding forms derived from them at compile time: a pre-order binary tree per big-value
 // table with a direct lookup of its first 8 bits, and a direct lookup table per quadruple table.
 #pragma once
@@ -21,38 +21,38 @@ struct QuadCode {
     std::string_view bits;
 };
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 1 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 1 (x, y, code word)
 inline constexpr std::array<PairCode, 4> kPairCodes1{{
     {0, 0, "1"}, {0, 1, "001"}, {1, 0, "01"}, {1, 1, "000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 2 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 2 (x, y, code word)
 inline constexpr std::array<PairCode, 9> kPairCodes2{{
     {0, 0, "1"}, {0, 1, "010"}, {0, 2, "000001"}, {1, 0, "011"}, {1, 1, "001"}, {1, 2, "00001"},
     {2, 0, "00011"}, {2, 1, "00010"}, {2, 2, "000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 3 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 3 (x, y, code word)
 inline constexpr std::array<PairCode, 9> kPairCodes3{{
     {0, 0, "11"}, {0, 1, "10"}, {0, 2, "000001"}, {1, 0, "001"}, {1, 1, "01"}, {1, 2, "00001"},
     {2, 0, "00011"}, {2, 1, "00010"}, {2, 2, "000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 5 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 5 (x, y, code word)
 inline constexpr std::array<PairCode, 16> kPairCodes5{{
     {0, 0, "1"}, {0, 1, "010"}, {0, 2, "000110"}, {0, 3, "0000101"}, {1, 0, "011"}, {1, 1, "001"},
     {1, 2, "000100"}, {1, 3, "0000100"}, {2, 0, "000111"}, {2, 1, "000101"}, {2, 2, "0000111"},
     {2, 3, "00000001"}, {3, 0, "0000110"}, {3, 1, "000001"}, {3, 2, "0000001"}, {3, 3, "00000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 6 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 6 (x, y, code word)
 inline constexpr std::array<PairCode, 16> kPairCodes6{{
     {0, 0, "111"}, {0, 1, "011"}, {0, 2, "00101"}, {0, 3, "0000001"}, {1, 0, "110"}, {1, 1, "10"},
     {1, 2, "0011"}, {1, 3, "00010"}, {2, 0, "0101"}, {2, 1, "0100"}, {2, 2, "00100"},
     {2, 3, "000001"}, {3, 0, "000011"}, {3, 1, "00011"}, {3, 2, "000010"}, {3, 3, "0000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 7 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 7 (x, y, code word)
 inline constexpr std::array<PairCode, 36> kPairCodes7{{
     {0, 0, "1"}, {0, 1, "010"}, {0, 2, "001010"}, {0, 3, "00010011"}, {0, 4, "00010000"},
     {0, 5, "000001010"}, {1, 0, "011"}, {1, 1, "0011"}, {1, 2, "000111"}, {1, 3, "0001010"},
@@ -65,7 +65,7 @@ inline constexpr std::array<PairCode, 36> kPairCodes7{{
     {5, 5, "0000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 8 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 8 (x, y, code word)
 inline constexpr std::array<PairCode, 36> kPairCodes8{{
     {0, 0, "11"}, {0, 1, "100"}, {0, 2, "000110"}, {0, 3, "00010010"}, {0, 4, "00001100"},
     {0, 5, "000000101"}, {1, 0, "101"}, {1, 1, "01"}, {1, 2, "0010"}, {1, 3, "00010000"},
@@ -78,7 +78,7 @@ inline constexpr std::array<PairCode, 36> kPairCodes8{{
     {5, 5, "00000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 9 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 9 (x, y, code word)
 inline constexpr std::array<PairCode, 36> kPairCodes9{{
     {0, 0, "111"}, {0, 1, "101"}, {0, 2, "01001"}, {0, 3, "001110"}, {0, 4, "00001111"},
     {0, 5, "000000111"}, {1, 0, "110"}, {1, 1, "100"}, {1, 2, "0101"}, {1, 3, "00101"},
@@ -90,7 +90,7 @@ inline constexpr std::array<PairCode, 36> kPairCodes9{{
     {5, 4, "000000110"}, {5, 5, "000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 10 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 10 (x, y, code word)
 inline constexpr std::array<PairCode, 64> kPairCodes10{{
     {0, 0, "1"}, {0, 1, "010"}, {0, 2, "001010"}, {0, 3, "00010111"}, {0, 4, "000100011"},
     {0, 5, "000011110"}, {0, 6, "000001100"}, {0, 7, "0000010001"}, {1, 0, "011"}, {1, 1, "0011"},
@@ -110,7 +110,7 @@ inline constexpr std::array<PairCode, 64> kPairCodes10{{
     {7, 7, "00000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 11 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 11 (x, y, code word)
 inline constexpr std::array<PairCode, 64> kPairCodes11{{
     {0, 0, "11"}, {0, 1, "100"}, {0, 2, "01010"}, {0, 3, "0011000"}, {0, 4, "00100010"},
     {0, 5, "000100001"}, {0, 6, "00010101"}, {0, 7, "000001111"}, {1, 0, "101"}, {1, 1, "011"},
@@ -129,7 +129,7 @@ inline constexpr std::array<PairCode, 64> kPairCodes11{{
     {7, 5, "0000000011"}, {7, 6, "0000000010"}, {7, 7, "0000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 12 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 12 (x, y, code word)
 inline constexpr std::array<PairCode, 64> kPairCodes12{{
     {0, 0, "1001"}, {0, 1, "110"}, {0, 2, "10000"}, {0, 3, "0100001"}, {0, 4, "00101001"},
     {0, 5, "000100111"}, {0, 6, "000100110"}, {0, 7, "000011010"}, {1, 0, "111"}, {1, 1, "101"},
@@ -148,7 +148,7 @@ inline constexpr std::array<PairCode, 64> kPairCodes12{{
     {7, 7, "0000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 13 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 13 (x, y, code word)
 inline constexpr std::array<PairCode, 256> kPairCodes13{{
     {0, 0, "1"}, {0, 1, "0101"}, {0, 2, "001110"}, {0, 3, "0010101"}, {0, 4, "00100010"},
     {0, 5, "000110011"}, {0, 6, "000101110"}, {0, 7, "0001000111"}, {0, 8, "000101010"},
@@ -226,7 +226,7 @@ inline constexpr std::array<PairCode, 256> kPairCodes13{{
     {15, 14, "0000000000000000000"}, {15, 15, "0000000000000001"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 15 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 15 (x, y, code word)
 inline constexpr std::array<PairCode, 256> kPairCodes15{{
     {0, 0, "111"}, {0, 1, "1100"}, {0, 2, "10010"}, {0, 3, "0110101"}, {0, 4, "0101111"},
     {0, 5, "01001100"}, {0, 6, "001111100"}, {0, 7, "001101100"}, {0, 8, "001011001"},
@@ -297,7 +297,7 @@ inline constexpr std::array<PairCode, 256> kPairCodes15{{
     {15, 14, "0000000000010"}, {15, 15, "0000000000000"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 16 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 16 (x, y, code word)
 inline constexpr std::array<PairCode, 256> kPairCodes16{{
     {0, 0, "1"}, {0, 1, "0101"}, {0, 2, "001110"}, {0, 3, "00101100"}, {0, 4, "001001010"},
     {0, 5, "000111111"}, {0, 6, "0001101110"}, {0, 7, "0001011101"}, {0, 8, "00010101100"},
@@ -375,7 +375,7 @@ inline constexpr std::array<PairCode, 256> kPairCodes16{{
     {15, 14, "00000000001"}, {15, 15, "00000011"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, Huffman code table 24 (x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, Huffman code table 24 (x, y, code word)
 inline constexpr std::array<PairCode, 256> kPairCodes24{{
     {0, 0, "1111"}, {0, 1, "1101"}, {0, 2, "101110"}, {0, 3, "1010000"}, {0, 4, "10010010"},
     {0, 5, "100000110"}, {0, 6, "011111000"}, {0, 7, "0110110010"}, {0, 8, "0110101010"},
@@ -443,7 +443,7 @@ inline constexpr std::array<PairCode, 256> kPairCodes24{{
     {15, 13, "00000011"}, {15, 14, "00000001"}, {15, 15, "0011"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, quadruple code table A (v, w, x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, quadruple code table A (v, w, x, y, code word)
 inline constexpr std::array<QuadCode, 16> kQuadCodesA{{
     {0, 0, 0, 0, "1"}, {0, 0, 0, 1, "0101"}, {0, 0, 1, 0, "0100"}, {0, 0, 1, 1, "00101"},
     {0, 1, 0, 0, "0110"}, {0, 1, 0, 1, "000101"}, {0, 1, 1, 0, "00100"}, {0, 1, 1, 1, "000100"},
@@ -451,7 +451,7 @@ inline constexpr std::array<QuadCode, 16> kQuadCodesA{{
     {1, 1, 0, 0, "00111"}, {1, 1, 0, 1, "000010"}, {1, 1, 1, 0, "000011"}, {1, 1, 1, 1, "000001"},
 }};
 
-// ISO/IEC 11172-3 Table B.7, quadruple code table B (v, w, x, y, code word)
+// ISO/IEC 11172-3 Table 3-B.7, quadruple code table B (v, w, x, y, code word)
 inline constexpr std::array<QuadCode, 16> kQuadCodesB{{
     {0, 0, 0, 0, "1111"}, {0, 0, 0, 1, "1110"}, {0, 0, 1, 0, "1101"}, {0, 0, 1, 1, "1100"},
     {0, 1, 0, 0, "1011"}, {0, 1, 0, 1, "1010"}, {0, 1, 1, 0, "1001"}, {0, 1, 1, 1, "1000"},
@@ -605,7 +605,7 @@ struct PairTable {
     std::uint8_t linbits;
 };
 
-// ISO/IEC 11172-3 Table B.7: tree, lookup and linbits of each table_select value
+// ISO/IEC 11172-3 Table 3-B.7: tree, lookup and linbits of each table_select value
 inline constexpr std::array<PairTable, 32> kPairTables{{
     {nullptr, nullptr, 0},
     {kTree1.data(), kLookup1.data(), 0},

@@ -16,7 +16,7 @@ using cmath::Cos;
 using cmath::kPi;
 using cmath::Sin;
 
-// Window value of block type t at i (ISO/IEC 11172-3 2.4.3.4.10.3: normal, start, stop).
+// Window value of block type t at i: the normal, start and stop windows of ISO/IEC 11172-3.
 constexpr double LongWindow(int type, int i)
 {
     const double normal = Sin(kPi / 36.0 * (i + 0.5));

@@ -6,7 +6,7 @@
 namespace layer3 {
 namespace {
 
-// ISO/IEC 11172-3 Table B.6 (scalefac_compress): bits of slen1 and slen2
+// ISO/IEC 11172-3 scalefac_compress: the bit counts slen1 and slen2
 inline constexpr std::array<std::uint8_t, 16> kSlen1{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
 inline constexpr std::array<std::uint8_t, 16> kSlen2{0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
 

@@ -13,7 +13,7 @@ namespace {
 
 inline constexpr float kInvSqrt2 = 0.70710677f; // 1/sqrt(2) as a float (0x3F3504F3)
 
-// ISO/IEC 11172-3 Table B.9: the alias reduction coefficients c[i]
+// ISO/IEC 11172-3 Table 3-B.9: the alias reduction coefficients c[i]
 inline constexpr std::array<double, 8> kAliasC{-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
 
 struct AliasButterfly {

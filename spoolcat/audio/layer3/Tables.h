@@ -9,8 +9,8 @@ namespace layer3 {
 
 // Scale factor bands per sample rate: entries 0..21 end long bands 0..21, entries 22..35 are
 // the short band boundaries (start of bands 0..12, then 192), entry 36 is 0.
-// Rows 0..2 MPEG-2 22.05/24/16 kHz (ISO/IEC 13818-3 Table B.2), rows 3..5 MPEG-1
-// 44.1/48/32 kHz (ISO/IEC 11172-3 Table B.8).
+// Rows 0..2 MPEG-2 22.05/24/16 kHz (ISO/IEC 13818-3), rows 3..5 MPEG-1
+// 44.1/48/32 kHz (ISO/IEC 11172-3 Table 3-B.8).
 inline constexpr std::array<std::array<std::int32_t, 37>, 6> kBandTable{{
     {6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576,
      0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192, 0},
