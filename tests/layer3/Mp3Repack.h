@@ -15,10 +15,9 @@ struct Mp3Granules {
     int channels = 0;
     int sampleRate = 0;
     std::vector<std::vector<std::uint8_t>> frames; // EA frames, one per granule
-    // How many granules use each tool (in any channel).
-    int shortBlocks = 0;
-    int startStopBlocks = 0;
-    int middleSide = 0;
+    int shortBlocks = 0;     // channel granules with block type 2
+    int startStopBlocks = 0; // channel granules with block type 1 or 3
+    int middleSide = 0;      // granules in joint stereo with middle/side
     int framesWithoutMainData = 0; // left out: their main data began before the file
 };
 
