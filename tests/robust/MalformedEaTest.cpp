@@ -2,6 +2,7 @@
 // chunk, chunk sizes replaced, counts and offsets in the wrong byte order or huge, headers without
 // their end byte. Each case says what the run leaves: console, exit status and output files.
 #include "EaStream.h"
+#include "FrameBuilder.h"
 #include "TestFiles.h"
 #include "driver/DecodeFile.h"
 #include "support/ValidFixtures.h"
@@ -302,6 +303,20 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
             p.Chunk = eatest::Chunk("SCHl", payload);
         };
     };
+    // The second frame of the last codec-23 block gets another header byte; the first is
+    // stamped granule 5 (its size does not depend on its stamp).
+    const auto reservedHeader = [](std::uint8_t header) {
+        return [header](EaFixture& f) {
+            EaPart& p = LastPart(f, "SCDl");
+            p.Chunk.at(8 + 12 + l3test::StampedFrame(1, 1, 0).size() + 1) = header;
+            std::fill(p.Pcm.begin() + 576, p.Pcm.end(), 0);
+        };
+    };
+    const auto blockAfterEnd = [](EaFixture& f) {
+        EaPart late = LastPart(f, "SCDl");
+        late.Pcm.clear();
+        f.Parts.push_back(late);
+    };
     const Case cases[] = {
         // The count only sizes the AVI's index.
         {"SCCl count in the other byte order", "xa-mono-pt", swapCount},
@@ -339,6 +354,21 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
              eatest::Append(h, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3E, 0x80});
          }),
          [](Expected& e) { e.SampleRate = 22050; }},
+        // Codec 23: the frames of an EA stream stamped with their positions.
+        {"a frame with the reserved version index: the rest of its chunk is silent", "mpeg-mono",
+         reservedHeader(0x4C)},
+        {"a frame with the reserved sample-rate index: the rest of its chunk is silent", "mpeg-mono",
+         reservedHeader(0xFC)},
+        {"SCDl sample count with the top bit set: what the frames decode", "mpeg-mono",
+         [](EaFixture& f) { SetLE32(LastPart(f, "SCDl").Chunk, 8, 0x80000480); }},
+        {"SCDl sample count 0xFFFFFFFF: what the frames decode", "movie-mpeg-stereo",
+         [](EaFixture& f) { SetLE32(LastPart(f, "SCDl").Chunk, 8, 0xFFFFFFFF); }},
+        {"SCDl after SCEl: no decoder, nothing added", "mpeg-mono", blockAfterEnd},
+        {"SCDl after SCEl: no decoder, no audio chunk either", "movie-mpeg-stereo", blockAfterEnd,
+         [](Expected& e) {
+             e.Movi.pop_back();
+             e.Keys.pop_back();
+         }},
         {"MVhd with frame rate 0: the run fails before the AVI exists", "movie-count-first",
          [](EaFixture& f) { SetLE32(f.Parts[0].Chunk, 24, 0); },
          [](Expected& e) {

@@ -2,6 +2,9 @@
 #include "support/ValidFixtures.h"
 
 #include "EaStream.h"
+#include "FrameBuilder.h"
+#include "Mp3Repack.h"
+#include "audio/layer3/Layer3Decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +134,46 @@ EaFixture MovieCodec7()
             .Movie = true, .HeaderLine = "unsupp audio type = 7\n"};
 }
 
+// Codec 23: silent granules whose output a PCM block replaces whole, so that each sample says
+// where it stands in the stream: left i and right -i at position i, counted before the 1105
+// samples of the decoder's start delay are dropped.
+XaParts EncodeStampedMpeg(int channels, const std::vector<int>& granulesPerChunk)
+{
+    l3test::StreamLayout layout;
+    layout.granulesPerChunk = granulesPerChunk;
+    int granules = 0;
+    for (int g : granulesPerChunk)
+        granules += g;
+    const l3test::ScdlPayloads chunks = l3test::SplitIntoChunks(l3test::Stamped(channels, 0, granules), layout);
+    XaParts x{Part("SCHl", l3test::BuildAudioHeader(false, channels, 44100, chunks.totalSamples), true),
+              Part("SCCl", Count(static_cast<std::uint32_t>(chunks.payloads.size()), false), true), {}};
+    int position = layer3::kStartDelay;
+    for (const Bytes& payload : chunks.payloads) {
+        EaPart d = Part("SCDl", payload, true);
+        for (std::uint32_t i = 0; i < ea::LoadLE32(payload.data()); ++i, ++position)
+            for (int c = 0; c < channels; ++c)
+                d.Pcm.push_back(static_cast<std::int16_t>(c == 0 ? position : -position));
+        x.Data.push_back(std::move(d));
+    }
+    return x;
+}
+
+EaFixture MpegStream()
+{
+    XaParts x = EncodeStampedMpeg(1, {3, 2, 2});
+    return {.Name = "mpeg-mono", .Parts = {x.Header, x.Count, x.Data[0], x.Data[1], x.Data[2], Part("SCEl", {}, true)},
+            .Movie = false, .DecodableAudio = true, .SampleRate = 44100, .Codec = 23};
+}
+
+EaFixture MpegMovie()
+{
+    XaParts x = EncodeStampedMpeg(2, {3, 2});
+    return {.Name = "movie-mpeg-stereo",
+            .Parts = {MovieHeaderPart(2, true), x.Header, x.Count, FramePart(0, 9, true, true), x.Data[0],
+                      FramePart(1, 6, false, true), x.Data[1], Part("SCEl", {}, true)},
+            .Movie = true, .DecodableAudio = true, .Channels = 2, .SampleRate = 44100, .Codec = 23};
+}
+
 // Six frames of these sizes (odd and empty ones among them), key frames 0 and 3.
 const std::vector<std::size_t> kFrameSizes = {41, 17, 1, 33, 0, 9};
 const std::vector<bool> kKeys = {true, false, false, true, false, false};
@@ -177,7 +220,7 @@ std::vector<EaFixture> EaFixtures()
     stereo.SamplesPerChunk = 60;
     stereo.SampleRate = 16000;
     return {AudioStream("xa-mono-pt", mono, 3, false), AudioStream("xa-stereo-gstr", stereo, 2, true),
-            MovieCountFirst(), MovieBuilderOrder(), MovieVideoOnly(), MovieCodec7()};
+            MovieCountFirst(), MovieBuilderOrder(), MovieVideoOnly(), MovieCodec7(), MpegStream(), MpegMovie()};
 }
 
 Bytes MuxFixture::ExpectedMovie() const

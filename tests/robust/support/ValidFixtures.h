@@ -33,6 +33,7 @@ struct EaFixture {
     int Revision = 0;
     bool BigEndian = false;
     int SampleRate = 22050;
+    int Codec = 10;
 
     Bytes File() const;
     // Where each chunk starts in File(), and the file's length last.

@@ -1,8 +1,10 @@
-// make-fuzz-seeds OUTDIR: writes the seed inputs of every fuzz target, one folder per target,
-// from the valid fixtures of the robustness tests and the samples bundled with the project.
+// make-fuzz-seeds OUTDIR [MP3...]: writes the seed inputs of every fuzz target, one folder per
+// target, from the valid fixtures of the robustness tests, the samples bundled with the project
+// and MP3 files repacked into codec-23 streams.
 #include "support/ValidFixtures.h"
 
 #include "EaStream.h"
+#include "Mp3Repack.h"
 
 #include <ea/ByteOrder.h>
 
@@ -68,8 +70,37 @@ Bytes EaxaInput(int channels, int revision, bool bigEndian, const Bytes& chunk)
     return input;
 }
 
-void WriteSeeds(SeedWriter& seeds)
+// The Layer III fuzz input: the sample count, a byte with the caller's channels and where the
+// frames split into two chunks (0x7F: all in the first), then the frames of a codec-23 payload.
+Bytes Layer3Input(std::span<const std::uint8_t> payload, int channels, std::uint8_t split)
 {
+    Bytes input;
+    eatest::Append(input, payload.first(4));
+    input.push_back(static_cast<std::uint8_t>((channels == 2 ? 0x80 : 0) | split));
+    eatest::Append(input, payload.subspan(12));
+    return input;
+}
+
+// Codec-23 streams from MP3 files: the whole stream for spoolcat, its first chunks for the decoder.
+void WriteMp3Seeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
+{
+    for (const std::string& name : mp3Files) {
+        std::ifstream in(name, std::ios::binary);
+        const Bytes mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const l3test::Mp3Granules granules = l3test::RepackMp3(mp3);
+        l3test::StreamLayout layout;
+        layout.granulesPerChunk = {6, 5};
+        const std::string stem = fs::path(name).stem().string();
+        seeds.Add("spoolcat", stem + ".asf", l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout));
+        const l3test::ScdlPayloads chunks = l3test::SplitIntoChunks(granules.frames, layout);
+        for (std::size_t i = 0; i < chunks.payloads.size() && i < 2; ++i)
+            seeds.Add("layer3", stem + "-" + std::to_string(i), Layer3Input(chunks.payloads[i], granules.channels, i == 0 ? 0x7F : 0x40));
+    }
+}
+
+void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
+{
+    WriteMp3Seeds(seeds, mp3Files);
     Bytes twoStreams;
     for (const robust::EaFixture& f : robust::EaFixtures()) {
         const Bytes file = f.File();
@@ -79,9 +110,12 @@ void WriteSeeds(SeedWriter& seeds)
         for (const robust::EaPart& p : f.Parts) {
             if (p.Id == "SCHl")
                 seeds.Add("audio_header", f.Name, Bytes(p.Chunk.begin() + 8, p.Chunk.end()));
-            if (p.Id == "SCDl" && !p.Pcm.empty())
+            if (p.Id == "SCDl" && !p.Pcm.empty() && f.Codec == 10)
                 seeds.Add("eaxa", f.Name + "-" + std::to_string(seeds.Count()),
                           EaxaInput(f.Channels, f.Revision, f.BigEndian, p.Chunk));
+            if (p.Id == "SCDl" && f.Codec == 23)
+                seeds.Add("layer3", f.Name + "-" + std::to_string(seeds.Count()),
+                          Layer3Input(std::span(p.Chunk).subspan(8, p.Chunk.size() - 8 - (p.Chunk.size() & 1)), f.Channels, 0x7F));
         }
     }
     seeds.Add("spoolcat", "all-streams", twoStreams);
@@ -105,13 +139,13 @@ void WriteSeeds(SeedWriter& seeds)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: make-fuzz-seeds OUTDIR\n";
+    if (argc < 2) {
+        std::cerr << "usage: make-fuzz-seeds OUTDIR [MP3...]\n";
         return 2;
     }
     try {
         SeedWriter seeds(argv[1]);
-        WriteSeeds(seeds);
+        WriteSeeds(seeds, std::vector<std::string>(argv + 2, argv + argc));
         std::cout << seeds.Count() << " seeds in " << argv[1] << '\n';
     } catch (const std::exception& e) {
         std::cerr << "make-fuzz-seeds: " << e.what() << '\n';
