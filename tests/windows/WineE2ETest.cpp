@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -23,7 +24,7 @@ using eatest::Quote;
 
 namespace {
 
-const fs::path kSamples = fs::path(EAT_SHARED_DIR) / "samples";
+const fs::path kShared = EAT_SHARED_DIR;
 const fs::path kProjectSamples = fs::path(EAT_SOURCE_DIR) / "samples";
 const fs::path kWindowsBin = WINDOWS_BIN_DIR;
 
@@ -166,6 +167,32 @@ std::function<void()> WriteMovie(std::string name)
     };
 }
 
+// A movie around an audio stream file's chunks: a frame before each SCDl, the count after the
+// first frame.
+[[maybe_unused]] std::function<void()> WrapInMovie(std::string stream, std::string movie)
+{
+    return [=] {
+        const std::vector<eatest::EaChunk> chunks = eatest::EaChunks(eatest::ReadFile(stream));
+        const auto frameCount = std::count_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.Id == "SCDl"; });
+        Bytes out = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, static_cast<std::uint32_t>(frameCount), 64, 25, 1));
+        Bytes count;
+        std::size_t frames = 0;
+        for (const eatest::EaChunk& c : chunks) {
+            if (c.Id == "SCCl") {
+                count = eatest::Chunk("SCCl", c.Payload);
+                continue;
+            }
+            if (c.Id == "SCDl") {
+                eatest::Append(out, eatest::Chunk(frames == 0 ? "MV0K" : "MV0F", fixture::FakeFrame(frames, 33, frames == 0)));
+                if (frames++ == 0)
+                    eatest::Append(out, count);
+            }
+            eatest::Append(out, eatest::Chunk(c.Id, c.Payload));
+        }
+        eatest::WriteFile(movie, out);
+    };
+}
+
 // Writes head, then `gap` zero bytes as a hole (no disk space taken), then tail.
 void WriteWithHole(const fs::path& name, std::span<const std::uint8_t> head, std::uint64_t gap,
                    std::span<const std::uint8_t> tail)
@@ -240,7 +267,7 @@ struct Case {
     int Status;                     // the Linux build's exit status
     std::vector<std::string> Made;  // files the run writes or replaces
     std::vector<std::string> WindowsArgs{}; // the Windows run's, when they differ
-    std::string Sample{};           // a real movie from the shared folder, linked in as the input
+    std::string Shared{};           // a file of the shared folder (a real movie, a codec-23 stream), linked in
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
@@ -269,9 +296,21 @@ std::vector<Case> Cases()
          {"sub/a.b.vp6"}, 0, {"a.b.avi"}, {"sub\\a.b.vp6"}},
         {"SecondStreamPast2GiB", Spoolcat, WriteStreamsPast2GiB, {"big.asf"}, 0, {"big.wav", "big_1.wav"}},
     };
-    for (const char* movie : {"THX_logo", "ealogo", "Scene16", "blank"})
-        cases.push_back({std::string("RealMovie_") + movie, Spoolcat, {}, {std::string(movie) + ".vp6"}, 0,
-                         {std::string(movie) + ".avi"}, {}, std::string(movie) + ".vp6"});
+    for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
+        cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
+                         "samples/" + movie + ".vp6"});
+#ifdef EAT_HAVE_LAYER3
+    // The codec-23 streams made from the MPEG conformance streams; the last two end in a failure.
+    for (const std::string stream : {"l3-compl", "l3-he_32khz", "l3-he_44khz", "l3-he_48khz", "l3-hecommon", "l3-si",
+                                     "l3-si_block", "l3-si_huff", "l3-sin1k0db"})
+        cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 0, {stream + ".wav"}, {},
+                         "conformance/" + stream + ".asf"});
+    for (const std::string stream : {"l3-he_mode", "M2L3_bitrate_24_all"})
+        cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 1, {stream + ".wav"}, {},
+                         "conformance/" + stream + ".asf"});
+    cases.push_back({"Codec23Movie", Spoolcat, WrapInMovie("l3-sin1k0db.asf", "sinus.vp6"), {"sinus.vp6"}, 0,
+                     {"sinus.avi"}, {}, "conformance/l3-sin1k0db.asf"});
+#endif
 
     for (const fixture::LayoutCase& layout : fixture::AviLayouts())
         cases.push_back({std::string("AviLayout_") + layout.Name, ReelbinderCli, WriteAviAndAudio(layout.Make),
@@ -298,14 +337,15 @@ TEST_P(WindowsBuild, SameFilesAndTextsAsTheLinuxBuild)
 {
     SKIP_WITHOUT_WINDOWS_BUILD();
     const Case& c = GetParam();
-    if (!c.Sample.empty() && !fs::exists(kSamples / c.Sample))
-        GTEST_SKIP() << kSamples / c.Sample << " is not there";
+    const fs::path shared = kShared / c.Shared;
+    if (!c.Shared.empty() && !fs::exists(shared))
+        GTEST_SKIP() << shared << " is not there";
 
     eatest::ScratchDir dir;
     fs::create_directory("inputs");
     fs::current_path("inputs");
-    if (!c.Sample.empty())
-        fs::create_symlink(kSamples / c.Sample, c.Sample);
+    if (!c.Shared.empty())
+        fs::create_symlink(shared, shared.filename());
     if (c.Prepare)
         c.Prepare();
     fs::current_path(dir.Path());
