@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -389,8 +390,12 @@ TEST_P(WindowsBuild, SameFilesAndTextsAsTheLinuxBuild)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuild, testing::ValuesIn(Cases()),
-                         [](const auto& p) { return p.param.Name; });
+// Test names take letters, digits and underscores only.
+INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuild, testing::ValuesIn(Cases()), [](const auto& p) {
+    std::string name = p.param.Name;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
 
 // The console as a terminal shows it: text attributes become SGR codes, cursor moves become
 // spaces, and the rest of the terminal control is dropped, as are carriage returns.
