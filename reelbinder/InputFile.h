@@ -12,11 +12,12 @@
 
 namespace moviemux {
 
-// A file name in double quotes, for error texts.
+// A file name in double quotes, for error texts; UTF-8 on every system.
 inline std::string QuotedName(const std::filesystem::path& name)
 {
+    const std::u8string utf8 = name.u8string();
     std::string text(1, '"');
-    text += name.string();
+    text.append(utf8.begin(), utf8.end());
     text += '"';
     return text;
 }

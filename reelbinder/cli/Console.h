@@ -3,7 +3,7 @@
 
 namespace reelbinder_cli {
 
-// True when standard error goes to a terminal (and not to a file or a pipe).
+// True when standard error goes to a terminal or a Windows console (not to a file or a pipe).
 bool StandardErrorIsTerminal();
 
 } // namespace reelbinder_cli

@@ -5,12 +5,14 @@
 #include "MovieMux.h"
 #include "ProgressLine.h"
 #include "WindowTexts.h"
+#include "platform/Utf8.h"
 
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,7 @@ constexpr std::string_view kUsage =
     "              characters replaced by .vp6\n"
     "  -h, --help  show this text\n";
 
+// File names are UTF-8; ea::utf8::ToPath makes the paths that open them.
 struct Options {
     std::string Video;
     std::optional<std::string> Audio;
@@ -33,29 +36,35 @@ struct Options {
     bool Help = false;
 };
 
-// Reads the command line; nothing when it is not understood.
-std::optional<Options> ParseCommandLine(int argc, char** argv)
+// A line on standard error; it may name a file.
+void PrintError(const std::string& text)
+{
+    ea::utf8::WriteError(text + "\n");
+}
+
+// Reads the command line (the program name first); nothing when it is not understood.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
 {
     Options options;
     bool haveVideo = false;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
             options.Help = true;
         } else if (!optionsEnded && (arg == "-a" || arg == "-o")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "reelbinder-cli: %s needs a file name\n", argv[i]);
+            if (i + 1 >= args.size()) {
+                PrintError("reelbinder-cli: " + arg + " needs a file name");
                 return std::nullopt;
             }
-            (arg == "-a" ? options.Audio : options.Output) = argv[++i];
+            (arg == "-a" ? options.Audio : options.Output) = args[++i];
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "reelbinder-cli: unknown option %s\n", argv[i]);
+            PrintError("reelbinder-cli: unknown option " + arg);
             return std::nullopt;
         } else if (haveVideo) {
-            std::fprintf(stderr, "reelbinder-cli: one video file only (%s)\n", argv[i]);
+            PrintError("reelbinder-cli: one video file only (" + arg + ")");
             return std::nullopt;
         } else {
             options.Video = arg;
@@ -63,7 +72,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv)
         }
     }
     if (!haveVideo && !options.Help) {
-        std::fprintf(stderr, "reelbinder-cli: no video file given\n");
+        PrintError("reelbinder-cli: no video file given");
         return std::nullopt;
     }
     return options;
@@ -71,7 +80,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv)
 
 int Refuse(std::string_view text)
 {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    PrintError(std::string(text));
     return kExitFailed;
 }
 
@@ -83,7 +92,7 @@ void PrintLine(const std::string& text)
 void PrintVideoInfo(const std::string& video)
 {
     ea::MovieHeader header;
-    moviemux::ReadVideoInfo(video, header);
+    moviemux::ReadVideoInfo(ea::utf8::ToPath(video), header);
     PrintLine(moviemux::VideoCodecText(header));
     PrintLine(moviemux::FrameResolutionText(header));
     PrintLine(moviemux::VideoLengthText(header));
@@ -94,22 +103,24 @@ void PrintVideoInfo(const std::string& video)
 void PrintAudioInfo(const std::string& audio)
 {
     ea::MovieHeader header;
-    moviemux::ReadSoundInfo(audio, header);
+    moviemux::ReadSoundInfo(ea::utf8::ToPath(audio), header);
     PrintLine(moviemux::AudioCodecText(header));
 }
 
 void Convert(const Options& options, const std::string& output)
 {
-    const std::string audio = options.Audio.value_or(moviemux::kNoAudio);
+    const auto video = ea::utf8::ToPath(options.Video);
+    const auto audio = ea::utf8::ToPath(options.Audio.value_or(moviemux::kNoAudio));
+    const auto movie = ea::utf8::ToPath(output);
     if (!reelbinder_cli::StandardErrorIsTerminal()) {
-        reelbinder_cli::NoProgress video;
-        reelbinder_cli::NoProgress sound;
-        moviemux::ConvertToMovie(video, sound, options.Video, audio, output);
+        reelbinder_cli::NoProgress videoProgress;
+        reelbinder_cli::NoProgress audioProgress;
+        moviemux::ConvertToMovie(videoProgress, audioProgress, video, audio, movie);
         return;
     }
     reelbinder_cli::ProgressLine progress(options.Audio.has_value());
     try {
-        moviemux::ConvertToMovie(progress.Video(), progress.Audio(), options.Video, audio, output);
+        moviemux::ConvertToMovie(progress.Video(), progress.Audio(), video, audio, movie);
     } catch (...) {
         progress.Clear();
         throw;
@@ -120,7 +131,7 @@ void Convert(const Options& options, const std::string& output)
 // The window's order: the video is checked and described, then the audio, then the conversion.
 int Run(const Options& options)
 {
-    switch (moviemux::GetVP6Profile(options.Video)) {
+    switch (moviemux::GetVP6Profile(ea::utf8::ToPath(options.Video))) {
     case 1:
         break;
     case 2:
@@ -128,7 +139,7 @@ int Run(const Options& options)
     default:
         return Refuse(moviemux::kNotVP6Refused);
     }
-    if (options.Audio && !moviemux::IsGSTRStream(*options.Audio))
+    if (options.Audio && !moviemux::IsGSTRStream(ea::utf8::ToPath(*options.Audio)))
         return Refuse(moviemux::kNotGSTRRefused);
 
     const std::string output = options.Output.value_or(moviemux::DefaultOutputName(options.Video));
@@ -146,7 +157,7 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const auto options = ParseCommandLine(argc, argv);
+    const auto options = ParseCommandLine(ea::utf8::Arguments(argc, argv));
     if (!options) {
         std::fprintf(stderr, "%s", kUsage.data());
         return kExitUsage;
@@ -159,7 +170,7 @@ int main(int argc, char** argv)
         return Run(*options);
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
+        PrintError(e.what());
         return kExitFailed;
     }
 }

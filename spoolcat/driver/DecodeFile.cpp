@@ -5,6 +5,7 @@
 #include "driver/AVISaver.h"
 #include "driver/DemuxStream.h"
 #include "driver/Platform.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <iostream>
@@ -17,7 +18,7 @@ namespace {
 void ReportFailure(const std::string& why)
 {
     std::cout << "UhOh. Something went wrong. I give up." << std::endl;
-    std::cerr << "spoolcat: " << why << std::endl;
+    ea::utf8::WriteError("spoolcat: " + why + "\n");
 }
 
 void DecodeStreams(const std::string& fileName)

@@ -1,8 +1,11 @@
 // spoolcat's entry: the banner, the usage when no file is named, else the decoding run.
 #include "driver/DecodeFile.h"
 #include "driver/Platform.h"
+#include "platform/Utf8.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,10 +36,11 @@ void PrintUsage()
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments = ea::utf8::Arguments(argc, argv);
     PrintBanner();
-    if (argc < 2) {
+    if (arguments.size() < 2) {
         PrintUsage();
         return 0;
     }
-    return spoolcat::DecodeFile(argv[1]) ? 0 : 1;
+    return spoolcat::DecodeFile(arguments[1]) ? 0 : 1;
 }

@@ -5,7 +5,13 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include <io.h>
+#include "platform/Utf8.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/types.h>
@@ -16,7 +22,12 @@ namespace spoolcat::platform {
 
 std::FILE* OpenFile(const std::string& path, const char* mode)
 {
+#ifdef _WIN32
+    // The name is UTF-8: the wide call opens any name, the narrow one only the code page's.
+    return _wfopen(ea::utf8::Widen(path).c_str(), ea::utf8::Widen(mode).c_str());
+#else
     return std::fopen(path.c_str(), mode);
+#endif
 }
 
 bool SeekFile(std::FILE* file, std::int64_t offset)
@@ -66,7 +77,9 @@ bool ColoursWanted()
     if (std::getenv("NO_COLOR") != nullptr)
         return false;
 #ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
+    // A console, not merely a character device such as NUL.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDOUT_FILENO) != 0;
 #endif

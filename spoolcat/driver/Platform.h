@@ -9,7 +9,7 @@
 
 namespace spoolcat::platform {
 
-// Opens a file with an fopen mode ("rb", "wb"); null with errno set on failure.
+// Opens a file by its UTF-8 name with an fopen mode ("rb", "wb"); null with errno set on failure.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Seeks to an absolute offset; false on failure.
@@ -25,7 +25,8 @@ bool IsPathSeparator(char c);
 std::string_view BannerBullet();
 
 // Sets the console text attribute (12 bright red, 10 bright green, 7 normal) when standard
-// output is a terminal that wants colours; does nothing otherwise.
+// output is a console (on Windows) or a terminal (elsewhere) and NO_COLOR is not set; does
+// nothing otherwise. Windows gets the attribute through the console API, terminals ANSI codes.
 void SetConsoleColour(int attribute);
 
 } // namespace spoolcat::platform

@@ -3,6 +3,7 @@
 // with nothing lost, and a movie that appears only complete.
 #include "MovieMux.h"
 #include "support/AviFixture.h"
+#include "support/AviLayouts.h"
 #include "support/EaMovie.h"
 #include "support/TestFiles.h"
 
@@ -42,30 +43,6 @@ ea::MovieHeader HeaderOf(const AviRecipe& recipe, std::size_t frames, std::uint3
     return h;
 }
 
-// Six frames of these sizes; key frames 0 and 3.
-const std::vector<std::size_t> kEvenSizes = {40, 18, 34, 52, 12, 26};
-const std::vector<std::size_t> kOddSizes = {41, 17, 1, 33, 0, 9};
-
-struct Movi {
-    AviRecipe Recipe;
-    std::vector<Frame> Frames; // what the movie must hold, key marks included
-};
-
-// Frames of the sizes, each followed by a PCM chunk when the recipe has a PCM stream.
-Movi Interleaved(AviRecipe recipe, const std::vector<std::size_t>& sizes, const std::vector<bool>& keys)
-{
-    Movi m{std::move(recipe), {}};
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        m.Recipe.Movi.push_back(VideoChunk(m.Recipe, FakeFrame(i, sizes[i], keys[i]), keys[i]));
-        m.Frames.push_back({FakeFrame(i, sizes[i], keys[i]), keys[i]});
-        if (m.Recipe.PcmStream)
-            m.Recipe.Movi.push_back(PcmChunk(m.Recipe, 30 + i));
-    }
-    return m;
-}
-
-const std::vector<bool> kKeys = {true, false, false, true, false, false};
-
 struct Converted {
     std::vector<std::uint8_t> Movie;
     std::vector<std::uint8_t> Expected;
@@ -93,63 +70,6 @@ Converted ConvertInFolder(const Movi& movi, const std::vector<EaChunk>& audio)
 
 // --- AVI layouts -------------------------------------------------------------------------------
 
-struct LayoutCase {
-    const char* Name;
-    std::function<Movi()> Make;
-};
-
-const LayoutCase kLayouts[] = {
-    {"PlainVideoOnly", [] { return Interleaved(AviRecipe{}, kEvenSizes, kKeys); }},
-    {"PlainWithPcmStream", [] { return Interleaved(AviRecipe{.PcmStream = true}, kEvenSizes, kKeys); }},
-    {"OddAndEmptyFrames", [] { return Interleaved(AviRecipe{.PcmStream = true}, kOddSizes, kKeys); }},
-    {"RecordLists", [] { return Interleaved(AviRecipe{.PcmStream = true, .RecLists = true}, kOddSizes, kKeys); }},
-    {"AudioStreamFirst",
-     [] { return Interleaved(AviRecipe{.PcmStream = true, .AudioStreamFirst = true}, kEvenSizes, kKeys); }},
-    {"JunkAndStandardIndexes",
-     [] {
-         // Chunks without index entries between the frames: the marks must not shift.
-         Movi m = Interleaved(AviRecipe{.PcmStream = true, .Junk = true}, kOddSizes, kKeys);
-         const auto unindexed = [](const char* id, std::size_t size) {
-             return MoviChunk{ea::MakeFourCC(id), std::vector<std::uint8_t>(size, 7), 0, false};
-         };
-         auto& chunks = m.Recipe.Movi;
-         chunks.insert(chunks.begin() + 2, unindexed("ix00", 24));
-         chunks.insert(chunks.begin() + 5, unindexed("JUNK", 13));
-         chunks.insert(chunks.begin(), unindexed("JUNK", 5));
-         return m;
-     }},
-    {"UnindexedAudioChunks",
-     [] {
-         Movi m = Interleaved(AviRecipe{.PcmStream = true}, kEvenSizes, kKeys);
-         for (MoviChunk& c : m.Recipe.Movi)
-             c.Indexed = c.Id == VideoTag(m.Recipe);
-         return m;
-     }},
-    {"KeyFlagAmongOtherFlags",
-     [] {
-         Movi m = Interleaved(AviRecipe{}, kEvenSizes, kKeys);
-         m.Recipe.Movi[3].IndexFlags |= 0x100; // AVIIF_NO_TIME beside AVIIF_KEYFRAME
-         m.Recipe.Movi[1].IndexFlags = 0x100;
-         return m;
-     }},
-    {"IndexShorterThanFrames",
-     [] {
-         // The index covers frames 0 and 1 only: frame 3 loses its mark, nothing else changes.
-         Movi m = Interleaved(AviRecipe{.PcmStream = true}, kEvenSizes, kKeys);
-         m.Recipe.IndexEntries = 4;
-         m.Frames[3].Key = false;
-         return m;
-     }},
-    {"HeaderFieldsAsStored",
-     [] {
-         return Interleaved(AviRecipe{.Handler = ea::MakeFourCC("vp60"), .Scale = 1, .Rate = 15, .Length = 99,
-                                    .SuggestedBuffer = 77777, .Width = 0xFFFF, .Height = 1},
-                            kEvenSizes, kKeys);
-     }},
-};
-
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
-
 class LayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, MovieHoldsEveryFrameUnderItsKeyMark)
@@ -160,7 +80,7 @@ TEST_P(LayoutTest, MovieHoldsEveryFrameUnderItsKeyMark)
     EXPECT_EQ(c.Movie, c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, testing::ValuesIn(kLayouts),
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, testing::ValuesIn(AviLayouts()),
                          [](const auto& p) { return std::string(p.param.Name); });
 
 // --- Audio streams -----------------------------------------------------------------------------

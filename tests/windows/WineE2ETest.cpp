@@ -1,0 +1,452 @@
+// The Windows builds of spoolcat and reelbinder-cli, run through wine, against the Linux builds.
+// Each case makes its inputs once and links them into two folders; each build runs in its own
+// folder. Both folders must end with the same files, byte for byte, and the console texts must be
+// the same apart from the Windows line end (CRLF) and the banner's bullet (0xFE there, U+25A0 here).
+#include "EaStream.h"
+#include "TestFiles.h"
+#include "support/AviFixture.h"
+#include "support/AviLayouts.h"
+#include "support/EaMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+
+namespace fs = std::filesystem;
+using eatest::Bytes;
+using eatest::Quote;
+
+namespace {
+
+const fs::path kShared = EAT_SHARED_DIR;
+const fs::path kProjectSamples = fs::path(EAT_SOURCE_DIR) / "samples";
+const fs::path kWindowsBin = WINDOWS_BIN_DIR;
+
+// wine in the test's own prefix, quiet, with the Unix side's names read as UTF-8.
+const std::string kWine = std::string("env -u NO_COLOR WINEPREFIX=") + Quote(WINE_PREFIX) +
+                          " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8 " + Quote(WINE) + " ";
+
+enum class Tool { Spoolcat, ReelbinderCli };
+
+std::string LinuxProgram(Tool tool)
+{
+    return Quote(tool == Tool::Spoolcat ? SPOOLCAT_EXE : REELBINDER_CLI_EXE);
+}
+
+fs::path WindowsExe(Tool tool)
+{
+    return kWindowsBin / (tool == Tool::Spoolcat ? "spoolcat.exe" : "reelbinder-cli.exe");
+}
+
+bool HaveWindowsBuild()
+{
+    return fs::exists(WindowsExe(Tool::Spoolcat)) && fs::exists(WindowsExe(Tool::ReelbinderCli));
+}
+
+#define SKIP_WITHOUT_WINDOWS_BUILD()                                                                          \
+    if (!HaveWindowsBuild())                                                                                  \
+    GTEST_SKIP() << "no spoolcat.exe and reelbinder-cli.exe in " << kWindowsBin                               \
+                 << " (scripts/build-windows makes them)"
+
+// A folder's entries with their bytes; links, folders and files over the limit are named only.
+struct Entry {
+    bool Link = false;
+    Bytes Content;
+    bool operator==(const Entry&) const = default;
+};
+using Folder = std::map<std::string, Entry>;
+
+Folder ReadFolder(const fs::path& dir, std::uintmax_t limit = UINTMAX_MAX)
+{
+    Folder folder;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_symlink() || !e.is_regular_file() || e.file_size() > limit)
+            folder[name] = Entry{true, {}};
+        else
+            folder[name] = Entry{false, eatest::ReadFile(e.path())};
+    }
+    return folder;
+}
+
+std::vector<std::string> Names(const Folder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : folder)
+        names.push_back(name + (entry.Link ? " (linked)" : ""));
+    return names;
+}
+
+struct Outcome {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+    Folder Files;
+};
+
+Outcome RunIn(const fs::path& dir, const std::string& program, const std::vector<std::string>& args)
+{
+    std::string command = "cd ";
+    command += Quote(dir.string()) + " && " + program;
+    for (const std::string& arg : args) {
+        command += ' ';
+        command += Quote(arg);
+    }
+    const eatest::CommandResult r = eatest::Run(command + " </dev/null");
+    return {r.ExitCode, r.Out, r.Err, ReadFolder(dir)};
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string result;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = text.find(from, at);
+        result.append(text.substr(at, found == std::string_view::npos ? found : found - at));
+        if (found == std::string_view::npos)
+            return result;
+        result.append(to);
+        at = found + from.size();
+    }
+}
+
+// A Windows console text as the Linux build writes it. 0xFE never occurs in UTF-8.
+std::string AsLinuxText(const std::string& text)
+{
+    return ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\xFE", "\u25A0");
+}
+
+// --- Inputs made in code -------------------------------------------------------------------------
+
+// A sweep with a little noise, interleaved.
+std::vector<std::int16_t> Signal(int channels, std::size_t frames)
+{
+    std::vector<std::int16_t> pcm;
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch) {
+            noise = noise * 1664525u + 1013904223u;
+            const double t = static_cast<double>(i) / 22050.0;
+            const double tone = 14000.0 * std::sin(2.0 * std::numbers::pi * (150.0 + 2500.0 * t) * t + ch);
+            pcm.push_back(static_cast<std::int16_t>(tone + static_cast<double>(noise >> 21) - 1024.0));
+        }
+    return pcm;
+}
+
+std::function<void()> WriteEaxa(std::string name, eatest::EaxaStreamOptions options, std::size_t frames)
+{
+    return [=] {
+        const auto pcm = Signal(options.Channels, frames);
+        eatest::WriteFile(name, eatest::EaxaStream(options, pcm));
+    };
+}
+
+// A movie whose sample count comes after the first frame, as in the real ones: MVhd, SCHl, MV0K,
+// SCCl, then SCDl and MV0F in turn, SCEl. Frames of odd size are followed by a pad byte.
+std::function<void()> WriteMovie(std::string name)
+{
+    return [=] {
+        const eatest::EaxaStreamOptions o{.Channels = 2, .SampleRate = 22050, .SamplesPerChunk = 882};
+        const auto pcm = Signal(2, 882 * 4);
+        const std::vector<Bytes> audio = eatest::EncodeEaxaChunks(o, pcm);
+        Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, 4, 40, 25, 1));
+        eatest::Append(movie, eatest::Chunk("SCHl", eatest::EaxaStreamHeader(o, 882 * 4)));
+        for (std::size_t i = 0; i < audio.size(); ++i) {
+            eatest::Append(movie, eatest::Chunk(i == 0 ? "MV0K" : "MV0F", fixture::FakeFrame(i, 21 + i, i == 0)));
+            if (i == 0)
+                eatest::Append(movie, eatest::Chunk("SCCl", Bytes{4, 0, 0, 0}));
+            eatest::Append(movie, eatest::Chunk("SCDl", audio[i]));
+        }
+        eatest::Append(movie, eatest::Chunk("SCEl", {}));
+        eatest::WriteFile(name, movie);
+    };
+}
+
+// A movie around an audio stream file's chunks: a frame before each SCDl, the count after the
+// first frame.
+[[maybe_unused]] std::function<void()> WrapInMovie(std::string stream, std::string movie)
+{
+    return [=] {
+        const std::vector<eatest::EaChunk> chunks = eatest::EaChunks(eatest::ReadFile(stream));
+        const auto frameCount = std::count_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.Id == "SCDl"; });
+        Bytes out = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, static_cast<std::uint32_t>(frameCount), 64, 25, 1));
+        Bytes count;
+        std::size_t frames = 0;
+        for (const eatest::EaChunk& c : chunks) {
+            if (c.Id == "SCCl") {
+                count = eatest::Chunk("SCCl", c.Payload);
+                continue;
+            }
+            if (c.Id == "SCDl") {
+                eatest::Append(out, eatest::Chunk(frames == 0 ? "MV0K" : "MV0F", fixture::FakeFrame(frames, 33, frames == 0)));
+                if (frames++ == 0)
+                    eatest::Append(out, count);
+            }
+            eatest::Append(out, eatest::Chunk(c.Id, c.Payload));
+        }
+        eatest::WriteFile(movie, out);
+    };
+}
+
+// Writes head, then `gap` zero bytes as a hole (no disk space taken), then tail.
+void WriteWithHole(const fs::path& name, std::span<const std::uint8_t> head, std::uint64_t gap,
+                   std::span<const std::uint8_t> tail)
+{
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.seekp(static_cast<std::streamoff>(head.size() + gap));
+    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    ASSERT_TRUE(out.good()) << name;
+}
+
+constexpr std::uint64_t k2GiB = std::uint64_t{1} << 31;
+
+// Two audio streams, the second past 2 GiB: the run seeks and sizes with 64-bit offsets.
+void WriteStreamsPast2GiB()
+{
+    const Bytes stream = eatest::EaxaStream({.Channels = 1, .SamplesPerChunk = 700}, Signal(1, 3000));
+    WriteWithHole("big.asf", stream, k2GiB, stream);
+}
+
+// An AVI whose "movi" list starts past 2 GiB: the JUNK chunk after "hdrl" grows by 2 GiB of zeros.
+void WriteAviPast2GiB()
+{
+    const Bytes avi = fixture::BuildAvi(
+        fixture::Interleaved({.PcmStream = true, .Junk = true}, fixture::kOddSizes, fixture::kKeys).Recipe);
+    std::size_t junk = 12;
+    while (eatest::FourCCAt(avi, junk) != "JUNK")
+        junk += 8 + ((eatest::LE32(avi, junk + 4) + 1) & ~1u);
+    const std::size_t payloadEnd = junk + 8 + eatest::LE32(avi, junk + 4);
+    Bytes head(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
+    ea::StoreLE32(head.data() + 4, static_cast<std::uint32_t>(eatest::LE32(avi, 4) + k2GiB));
+    ea::StoreLE32(head.data() + junk + 4, static_cast<std::uint32_t>(eatest::LE32(avi, junk + 4) + k2GiB));
+    WriteWithHole("big.avi", head, k2GiB, std::span(avi).subspan(payloadEnd));
+}
+
+std::function<void()> WriteAviAndAudio(std::function<fixture::Movi()> layout)
+{
+    return [=] {
+        eatest::WriteFile("in.avi", fixture::BuildAvi(layout().Recipe));
+        eatest::WriteFile("in.asf", fixture::JoinChunks(fixture::MakeAudioStream(4)));
+    };
+}
+
+// The plain AVI with its second frame's size running past the "movi" list: the conversion fails
+// while the movie is being written.
+void WriteBrokenAviAndTarget()
+{
+    Bytes avi = fixture::BuildAvi(
+        fixture::Interleaved({.PcmStream = true}, fixture::kOddSizes, fixture::kKeys).Recipe);
+    std::size_t at = 0;
+    for (int seen = 0; seen < 2; ++at)
+        if (eatest::FourCCAt(avi, at) == "00dc")
+            ++seen;
+    ea::StoreLE32(avi.data() + at + 3, 0x10000);
+    eatest::WriteFile("in.avi", avi);
+    eatest::WriteFile("out.vp6", Bytes{'o', 'l', 'd'});
+}
+
+void CopyDemoSample()
+{
+    fs::copy_file(kProjectSamples / "reelbinder-demo.avi", "клип.avi");
+    fs::copy_file(kProjectSamples / "reelbinder-demo.asf", "звук.asf");
+}
+
+// --- The cases -----------------------------------------------------------------------------------
+
+struct Case {
+    std::string Name;
+    Tool Program;
+    std::function<void()> Prepare; // writes the inputs into the current folder
+    std::vector<std::string> Args;
+    int Status;                     // the Linux build's exit status
+    std::vector<std::string> Made;  // files the run writes or replaces
+    std::vector<std::string> WindowsArgs{}; // the Windows run's, when they differ
+    std::string Shared{};           // a file of the shared folder (a real movie, a codec-23 stream), linked in
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
+
+std::vector<Case> Cases()
+{
+    using enum Tool;
+    std::vector<Case> cases = {
+        {"SpoolcatUsage", Spoolcat, {}, {}, 0, {}},
+        {"SpoolcatMissingInput", Spoolcat, {}, {"нет.vp6"}, 1, {}},
+        {"EaxaMonoPT", Spoolcat, WriteEaxa("mono.asf", {.Channels = 1, .SampleRate = 22050, .SamplesPerChunk = 1000}, 30000),
+         {"mono.asf"}, 0, {"mono.wav"}},
+        {"EaxaStereoPTRevision1", Spoolcat,
+         WriteEaxa("stereo.mad", {.Channels = 2, .SampleRate = 32000, .Revision = 1, .CodecItem = false, .SamplesPerChunk = 777}, 20000),
+         {"stereo.mad"}, 0, {"stereo.wav"}},
+        {"EaxaStereoGSTRUnicodeName", Spoolcat,
+         WriteEaxa("фильм.asf", {.Channels = 2, .SampleRate = 44100, .Revision = 3, .Gstr = true, .CodecItem = false,
+                                 .SamplesPerChunk = 1456, .PcmFrameEvery = 9}, 25000),
+         {"фильм.asf"}, 0, {"фильм.wav"}},
+        {"MovieUnicodeName", Spoolcat, WriteMovie("ムービー.vp6"), {"ムービー.vp6"}, 0, {"ムービー.avi"}},
+        {"InputInAFolder", Spoolcat,
+         [] {
+             fs::create_directory("sub");
+             WriteMovie("sub/a.b.vp6")();
+         },
+         {"sub/a.b.vp6"}, 0, {"a.b.avi"}, {"sub\\a.b.vp6"}},
+        {"SecondStreamPast2GiB", Spoolcat, WriteStreamsPast2GiB, {"big.asf"}, 0, {"big.wav", "big_1.wav"}},
+    };
+    for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
+        cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
+                         "samples/" + movie + ".vp6"});
+#ifdef EAT_HAVE_LAYER3
+    // The codec-23 streams made from the MPEG conformance streams; the last two end in a failure.
+    for (const std::string stream : {"l3-compl", "l3-he_32khz", "l3-he_44khz", "l3-he_48khz", "l3-hecommon", "l3-si",
+                                     "l3-si_block", "l3-si_huff", "l3-sin1k0db"})
+        cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 0, {stream + ".wav"}, {},
+                         "conformance/" + stream + ".asf"});
+    for (const std::string stream : {"l3-he_mode", "M2L3_bitrate_24_all"})
+        cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 1, {stream + ".wav"}, {},
+                         "conformance/" + stream + ".asf"});
+    cases.push_back({"Codec23Movie", Spoolcat, WrapInMovie("l3-sin1k0db.asf", "sinus.vp6"), {"sinus.vp6"}, 0,
+                     {"sinus.avi"}, {}, "conformance/l3-sin1k0db.asf"});
+#endif
+
+    for (const fixture::LayoutCase& layout : fixture::AviLayouts())
+        cases.push_back({std::string("AviLayout_") + layout.Name, ReelbinderCli, WriteAviAndAudio(layout.Make),
+                         {"in.avi", "-a", "in.asf", "-o", "out.vp6"}, 0, {"out.vp6"}});
+    std::vector<Case> more = {
+        {"DemoUnicodeNamesDefaultOutput", ReelbinderCli, CopyDemoSample, {"клип.avi", "-a", "звук.asf"}, 0, {"клип.vp6"}},
+        {"ReplacesExistingMovie", ReelbinderCli,
+         [] {
+             CopyDemoSample();
+             eatest::WriteFile("old.vp6", Bytes{'o', 'l', 'd'});
+         },
+         {"клип.avi", "-o", "old.vp6"}, 0, {"old.vp6"}},
+        {"FailureLeavesTargetAlone", ReelbinderCli, WriteBrokenAviAndTarget, {"in.avi", "-o", "out.vp6"}, 1, {}},
+        {"MissingVideo", ReelbinderCli, {}, {"нет.avi"}, 1, {}},
+        {"AviPast2GiB", ReelbinderCli, WriteAviPast2GiB, {"big.avi", "-o", "big.vp6"}, 0, {"big.vp6"}},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+}
+
+class WindowsBuild : public testing::TestWithParam<Case> {};
+
+TEST_P(WindowsBuild, SameFilesAndTextsAsTheLinuxBuild)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    const Case& c = GetParam();
+    const fs::path shared = kShared / c.Shared;
+    if (!c.Shared.empty() && !fs::exists(shared))
+        GTEST_SKIP() << shared << " is not there";
+
+    eatest::ScratchDir dir;
+    fs::create_directory("inputs");
+    fs::current_path("inputs");
+    if (!c.Shared.empty())
+        fs::create_symlink(shared, shared.filename());
+    if (c.Prepare)
+        c.Prepare();
+    fs::current_path(dir.Path());
+    // Small inputs are copied, so that a file the run replaces is a real one; large ones and
+    // folders are linked, and never read back.
+    const Folder inputs = ReadFolder("inputs", 1 << 20);
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(side);
+        for (const fs::directory_entry& input : fs::directory_iterator("inputs")) {
+            const fs::path copy = fs::path(side) / input.path().filename();
+            if (inputs.at(input.path().filename().string()).Link)
+                fs::create_symlink(fs::absolute(input.path()), copy);
+            else
+                fs::copy_file(input.path(), copy);
+        }
+    }
+
+    const Outcome linux = RunIn(dir.Path() / "linux", LinuxProgram(c.Program), c.Args);
+    const Outcome windows = RunIn(dir.Path() / "windows", kWine + Quote(WindowsExe(c.Program).string()),
+                                  c.WindowsArgs.empty() ? c.Args : c.WindowsArgs);
+
+    // The Linux build does what the case is about, so that two failures never compare equal.
+    ASSERT_EQ(linux.Status, c.Status) << linux.Err;
+    for (const std::string& name : c.Made) {
+        const auto made = linux.Files.find(name);
+        const auto before = inputs.find(name);
+        EXPECT_TRUE(made != linux.Files.end() && !made->second.Link &&
+                    (before == inputs.end() || before->second != made->second))
+            << name << " not written";
+    }
+
+    EXPECT_EQ(windows.Status, linux.Status) << windows.Err;
+    EXPECT_EQ(AsLinuxText(windows.Out), linux.Out);
+    EXPECT_EQ(AsLinuxText(windows.Err), linux.Err);
+    EXPECT_EQ(Names(windows.Files), Names(linux.Files));
+    for (const auto& [name, entry] : linux.Files) {
+        const auto other = windows.Files.find(name);
+        if (other != windows.Files.end()) {
+            EXPECT_TRUE(other->second == entry) << name << " differs between the builds";
+        }
+    }
+}
+
+// Test names take letters, digits and underscores only.
+INSTANTIATE_TEST_SUITE_P(Wine, WindowsBuild, testing::ValuesIn(Cases()), [](const auto& p) {
+    std::string name = p.param.Name;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
+
+// The console as a terminal shows it: text attributes become SGR codes, cursor moves become
+// spaces, and the rest of the terminal control is dropped, as are carriage returns.
+std::string Screen(std::string_view raw)
+{
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r')
+            continue;
+        if (raw[i] != '\x1b' || i + 1 >= raw.size() || raw[i + 1] != '[') {
+            text += raw[i];
+            continue;
+        }
+        std::size_t end = i + 2;
+        while (end < raw.size() && !(raw[end] >= '@' && raw[end] <= '~'))
+            ++end;
+        if (end >= raw.size())
+            break;
+        const std::string_view parameters = raw.substr(i + 2, end - i - 2);
+        if (raw[end] == 'm')
+            text.append(raw.substr(i, end - i + 1));
+        else if (raw[end] == 'C')
+            text.append(parameters.empty() ? 1 : static_cast<std::size_t>(std::stoi(std::string(parameters))), ' ');
+        i = end;
+    }
+    return text;
+}
+
+// Under a terminal wine gives the program a console and shows its text attributes as SGR codes:
+// the banner's colours 12, 10 and 7 arrive as bright red, bright green and the default. A file
+// name on standard error reaches the console as typed.
+TEST(WindowsConsole, BannerColoursAndUnicodeNames)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    if (!eatest::HaveProgram("script"))
+        GTEST_SKIP() << "no 'script' to give the program a terminal";
+    eatest::ScratchDir dir;
+    const auto onConsole = [](Tool tool, const std::string& args) {
+        return Screen(eatest::Run("script -qec " + Quote(kWine + Quote(WindowsExe(tool).string()) + " " + args) +
+                                  " /dev/null </dev/null").Out);
+    };
+    std::string screen = onConsole(Tool::Spoolcat, "нет.vp6");
+    EXPECT_NE(screen.find("\x1b[91mThat's an EARLY BETA version. It IS contain bugs. It WILL crash. I KNOW that.\n"
+                          "\x1b[92mTo play the AVI files"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("\x1b[mUhOh. Something went wrong. I give up.\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("spoolcat: cannot open 'нет.vp6': No such file or directory"), std::string::npos) << screen;
+
+    screen = onConsole(Tool::ReelbinderCli, "нет.avi");
+    EXPECT_NE(screen.find("Cannot open file \"нет.avi\""), std::string::npos) << screen;
+}
+
+} // namespace
