@@ -33,26 +33,59 @@ std::int16_t LoadBE16(const std::uint8_t* p)
     return static_cast<std::int16_t>((p[0] << 8) | p[1]);
 }
 
-std::int16_t DecodeNibble(std::uint32_t code, int shift, XACoefficients k, XAHistorySlot& h)
+// One 4-bit code through the predictor: the code scaled by the frame's shift, plus the
+// prediction from the last two samples, clamped to 16 bits.
+inline std::int32_t DecodeNibble(std::uint32_t code, int shift, XACoefficients k, std::int32_t& h1, std::int32_t& h2)
 {
     const std::int32_t t = static_cast<std::int32_t>(code << 28) >> (shift + 8);
-    const std::int32_t v = (h.History1 * k.K1 + h.History2 * k.K2 + t) >> 8;
-    const auto sample = static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
-    h.History2 = h.History1;
-    h.History1 = sample;
-    return sample;
+    // Only the term of the last sample waits for the previous step; a value out of range is
+    // rare, so a branch keeps the clamp off that chain where a conditional move would not.
+    std::int32_t v = (h1 * k.K1 + (h2 * k.K2 + t)) >> 8;
+    if (static_cast<std::uint32_t>(v + 32768) > 0xFFFFu) [[unlikely]]
+        v = v < 0 ? -32768 : 32767;
+    h2 = h1;
+    h1 = v;
+    return v;
+}
+
+XACoefficients Coefficients(std::uint8_t header)
+{
+    const int predictor = header >> 4;
+    return predictor < 4 ? XACoefTable[static_cast<std::size_t>(predictor)] : XACoefTable[0];
+}
+
+// Decodes one ADPCM frame of each of C channels side by side: the channels' predictor chains do
+// not depend on one another, so the processor works on them at the same time.
+template <std::size_t C>
+void DecodeAdpcmFrames(const std::array<const std::uint8_t*, C>& frame, std::span<XAHistorySlot> history,
+                       std::array<FrameSamples, C>& out)
+{
+    std::array<XACoefficients, C> k{};
+    std::array<int, C> shift{};
+    std::array<std::int32_t, C> h1{};
+    std::array<std::int32_t, C> h2{};
+    for (std::size_t c = 0; c < C; ++c) {
+        k[c] = Coefficients(frame[c][0]);
+        shift[c] = frame[c][0] & 0x0F;
+        h1[c] = history[c].History1;
+        h2[c] = history[c].History2;
+    }
+    for (std::size_t i = 0; i < kFrameSamples / 2; ++i) {
+        for (std::size_t c = 0; c < C; ++c) {
+            const std::uint8_t codes = frame[c][1 + i];
+            out[c][2 * i] = static_cast<std::int16_t>(DecodeNibble(codes >> 4, shift[c], k[c], h1[c], h2[c]));
+            out[c][2 * i + 1] = static_cast<std::int16_t>(DecodeNibble(codes & 0x0Fu, shift[c], k[c], h1[c], h2[c]));
+        }
+    }
+    for (std::size_t c = 0; c < C; ++c)
+        history[c] = {static_cast<std::int16_t>(h1[c]), static_cast<std::int16_t>(h2[c])};
 }
 
 void DecodeAdpcmFrame(const std::uint8_t* frame, XAHistorySlot& h, FrameSamples& out)
 {
-    const int predictor = frame[0] >> 4;
-    const int shift = frame[0] & 0x0F;
-    const XACoefficients k = predictor < 4 ? XACoefTable[static_cast<std::size_t>(predictor)] : XACoefTable[0];
-    for (int i = 0; i < kFrameSamples / 2; ++i) {
-        const std::uint8_t codes = frame[1 + i];
-        out[static_cast<std::size_t>(2 * i)] = DecodeNibble(codes >> 4, shift, k, h);
-        out[static_cast<std::size_t>(2 * i + 1)] = DecodeNibble(codes & 0x0Fu, shift, k, h);
-    }
+    std::array<FrameSamples, 1> one{};
+    DecodeAdpcmFrames<1>({frame}, std::span(&h, 1), one);
+    out = one[0];
 }
 
 void DecodePcmFrame(const std::uint8_t* frame, XAHistorySlot& h, FrameSamples& out)
@@ -102,37 +135,77 @@ ChunkLayout ReadLayout(const TAVISaver& s, std::span<const std::uint8_t> payload
     return layout;
 }
 
-void DecodeChannel(std::span<const std::uint8_t> payload, std::uint64_t cursor, XAHistorySlot& h,
-                   std::span<std::int16_t> pcm, std::size_t channel, std::size_t channels)
+// Decodes the C channels frame by frame in step, starting at their cursors, and interleaves the
+// samples into pcm. A channel whose next frame does not lie in the payload stays silent from there.
+template <std::size_t C>
+void DecodeChannels(std::span<const std::uint8_t> payload, std::array<std::uint64_t, C> cursor,
+                    std::span<XAHistorySlot> history, std::span<std::int16_t> pcm)
 {
-    const std::size_t samples = pcm.size() / channels;
-    FrameSamples frame{};
+    const std::size_t samples = pcm.size() / C;
+    std::array<FrameSamples, C> frames{};
+    std::array<bool, C> live{};
+    live.fill(true);
     for (std::size_t i = 0; i < samples; i += kFrameSamples) {
-        if (!DecodeFrame(payload, cursor, h, frame))
-            return; // outside the payload: the rest stays silent
+        bool allAdpcm = true;
+        for (std::size_t c = 0; c < C; ++c)
+            allAdpcm = allAdpcm && live[c] && cursor[c] < payload.size() &&
+                       payload.size() - cursor[c] >= kAdpcmFrameBytes && payload[cursor[c]] != kPcmEscape;
+        if (allAdpcm) {
+            std::array<const std::uint8_t*, C> frame{};
+            for (std::size_t c = 0; c < C; ++c) {
+                frame[c] = payload.data() + cursor[c];
+                cursor[c] += kAdpcmFrameBytes;
+            }
+            DecodeAdpcmFrames<C>(frame, history, frames);
+        } else {
+            for (std::size_t c = 0; c < C; ++c) {
+                if (live[c] && !DecodeFrame(payload, cursor[c], history[c], frames[c])) {
+                    live[c] = false;
+                    frames[c].fill(0);
+                }
+            }
+        }
         const std::size_t take = std::min<std::size_t>(kFrameSamples, samples - i);
+        std::int16_t* out = pcm.data() + i * C;
         for (std::size_t j = 0; j < take; ++j)
-            pcm[(i + j) * channels + channel] = frame[j];
+            for (std::size_t c = 0; c < C; ++c)
+                out[j * C + c] = frames[c][j];
     }
+}
+
+template <std::size_t C>
+void DecodeAllChannels(const TAVISaver& s, std::span<const std::uint8_t> payload, std::size_t dataStart,
+                       std::span<XAHistorySlot> history, std::span<std::int16_t> pcm)
+{
+    std::array<std::uint64_t, C> cursor{};
+    for (std::size_t c = 0; c < C; ++c)
+        cursor[c] = std::uint64_t{dataStart} + StreamValue(s, ea::LoadLE32(payload.data() + 4 + 4 * c));
+    DecodeChannels<C>(payload, cursor, history, pcm);
 }
 
 } // namespace
 
 void DecodeEAXA(TAVISaver& s, std::span<const std::uint8_t> payload)
 {
-    s.PcmBuffer.clear();
     s.PcmSize = 0;
-    if (s.Channels < 1 || s.Channels > kXAMaxChannels)
-        return;
     const auto channels = static_cast<std::size_t>(s.Channels);
-    const ChunkLayout layout = ReadLayout(s, payload, channels);
-    if (!layout.Valid)
+    const ChunkLayout layout =
+        s.Channels >= 1 && s.Channels <= kXAMaxChannels ? ReadLayout(s, payload, channels) : ChunkLayout{};
+    if (!layout.Valid) {
+        s.PcmBuffer.clear();
         return;
+    }
+    // Every sample is written below, so the buffer keeps its old contents where it does not grow.
     s.PcmBuffer.resize(std::size_t{layout.Samples} * channels);
     s.PcmSize = static_cast<std::int32_t>(s.PcmBuffer.size() * sizeof(std::int16_t));
-    for (std::size_t c = 0; c < channels; ++c) {
-        const std::uint32_t offset = StreamValue(s, ea::LoadLE32(payload.data() + 4 + 4 * c));
-        DecodeChannel(payload, std::uint64_t{layout.DataStart} + offset, s.XAHistory[c], s.PcmBuffer, c, channels);
+    const std::span<XAHistorySlot> history(s.XAHistory);
+    switch (channels) {
+    case 1: DecodeAllChannels<1>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
+    case 2: DecodeAllChannels<2>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
+    case 3: DecodeAllChannels<3>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
+    case 4: DecodeAllChannels<4>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
+    case 5: DecodeAllChannels<5>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
+    default: DecodeAllChannels<6>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
     }
 }
 

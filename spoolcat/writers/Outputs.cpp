@@ -21,6 +21,9 @@ void OpenOutputs(TAVISaver& s)
         OpenWav(s);
     else
         return;
+    // The headers go out before the run says it is under way: an output that cannot be written
+    // fails here, not some way into the movie.
+    s.OutputFile.Flush();
     std::cout << "Processing..." << std::flush;
 }
 
