@@ -5,6 +5,7 @@
 #include "MovieMux.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -12,8 +13,7 @@ namespace moviemux {
 
 namespace {
 
-constexpr std::size_t kStreamBufferBytes = 64 * 1024;
-constexpr std::size_t kCopyBufferBytes = 256 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr int kNameAttempts = 64;
 
 // "<target name>.<8 hex digits>.tmp" in the target's folder, a name no file has yet.
@@ -38,10 +38,10 @@ std::filesystem::path FreeTempName(const std::filesystem::path& target)
 } // namespace
 
 TempOutputFile::TempOutputFile(std::filesystem::path target)
-    : target_(std::move(target)), temp_(FreeTempName(target_)), buffer_(kStreamBufferBytes),
-      copyBuffer_(kCopyBufferBytes)
+    : target_(std::move(target)), temp_(FreeTempName(target_)), buffer_(kBlockBytes)
 {
-    out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    // The stream itself stays unbuffered: the block buffer above does the buffering.
+    out_.rdbuf()->pubsetbuf(nullptr, 0);
     out_.open(temp_, std::ios::binary | std::ios::trunc);
     if (!out_)
         throw MuxError("Cannot create file " + QuotedName(temp_));
@@ -56,27 +56,54 @@ TempOutputFile::~TempOutputFile()
     std::filesystem::remove(temp_, ec);
 }
 
-void TempOutputFile::Write(std::span<const std::uint8_t> bytes)
+std::span<std::uint8_t> TempOutputFile::Room(std::uint64_t count)
 {
-    out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // The buffer starts on a block boundary, so its end is the next one.
+    const std::size_t free = buffer_.size() - fill_;
+    return std::span(buffer_).subspan(fill_, static_cast<std::size_t>(std::min<std::uint64_t>(count, free)));
+}
+
+void TempOutputFile::Advance(std::size_t n)
+{
+    fill_ += n;
+    position_ += n;
+    if (fill_ == buffer_.size())
+        Flush();
+}
+
+void TempOutputFile::Flush()
+{
+    if (fill_ == 0)
+        return;
+    out_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(fill_));
     if (!out_)
         throw MuxError("Cannot write file " + QuotedName(temp_));
-    position_ += bytes.size();
+    fill_ = 0;
+}
+
+void TempOutputFile::Write(std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const std::span<std::uint8_t> room = Room(bytes.size());
+        std::memcpy(room.data(), bytes.data(), room.size());
+        bytes = bytes.subspan(room.size());
+        Advance(room.size());
+    }
 }
 
 void TempOutputFile::CopyFrom(InputFile& input, std::uint64_t count)
 {
     while (count > 0) {
-        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(count, copyBuffer_.size()));
-        const std::span<std::uint8_t> piece(copyBuffer_.data(), length);
-        input.Read(piece);
-        Write(piece);
-        count -= piece.size();
+        const std::span<std::uint8_t> room = Room(count);
+        input.Read(room);
+        count -= room.size();
+        Advance(room.size());
     }
 }
 
 void TempOutputFile::Commit()
 {
+    Flush();
     out_.close();
     if (!out_)
         throw MuxError("Cannot write file " + QuotedName(temp_));

@@ -65,6 +65,13 @@ const LayoutCase kLayouts[] = {
          m.Frames[3].Key = false;
          return m;
      }},
+    {"FramesAcrossMebibytes",
+     [] {
+         // The movie is written in 1 MiB blocks: frames that end on a block boundary, span one,
+         // or fill one exactly.
+         const std::vector<std::size_t> sizes = {1048536, 1048576, 3, 1500001, 999999, 262145};
+         return Interleaved(AviRecipe{.PcmStream = true}, sizes, kKeys);
+     }},
     {"HeaderFieldsAsStored",
      [] {
          return Interleaved(AviRecipe{.Handler = ea::MakeFourCC("vp60"), .Scale = 1, .Rate = 15, .Length = 99,
