@@ -5,9 +5,12 @@
 #include "Imdct.h"
 
 #include "ConstMath.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace layer3 {
 namespace {
@@ -89,11 +92,11 @@ inline constexpr auto kDct6Odd = [] {
 inline constexpr float kCos30 = static_cast<float>(Cos(kPi / 6.0));
 
 // g[j] = sum over r of a[r] cos(pi r (2j + 1)/18), j = 0..8, through the symmetry of j and 8 - j.
-void Dct9(const std::array<float, 9>& a, std::array<float, 9>& g)
+template <typename T> void Dct9(const std::array<T, 9>& a, std::array<T, 9>& g)
 {
     for (std::size_t j = 0; j < 4; ++j) {
-        const float even = a[0] + a[2] * kDct9[2][j] + a[4] * kDct9[4][j] + a[6] * kDct9[6][j] + a[8] * kDct9[8][j];
-        const float odd = a[1] * kDct9[1][j] + a[3] * kDct9[3][j] + a[5] * kDct9[5][j] + a[7] * kDct9[7][j];
+        const T even = a[0] + a[2] * kDct9[2][j] + a[4] * kDct9[4][j] + a[6] * kDct9[6][j] + a[8] * kDct9[8][j];
+        const T odd = a[1] * kDct9[1][j] + a[3] * kDct9[3][j] + a[5] * kDct9[5][j] + a[7] * kDct9[7][j];
         g[j] = even + odd;
         g[8 - j] = even - odd;
     }
@@ -102,10 +105,10 @@ void Dct9(const std::array<float, 9>& a, std::array<float, 9>& g)
 
 // d[j] = sum over k of z[k] cos(pi k (2j + 1)/36), j = 0..17, with z[k] = x[k] + x[k - 1].
 // Returned as the even and odd halves: d[j] = e[j] + o[j], d[17 - j] = e[j] - o[j], j = 0..8.
-void Dct18(std::span<const float, kSubbandLines> x, std::array<float, 9>& e, std::array<float, 9>& o)
+template <typename T> void Dct18(const T* x, std::array<T, 9>& e, std::array<T, 9>& o)
 {
-    std::array<float, 9> even{};
-    std::array<float, 9> odd{};
+    std::array<T, 9> even{};
+    std::array<T, 9> odd{};
     even[0] = x[0];
     for (std::size_t r = 1; r < 9; ++r)
         even[r] = x[2 * r] + x[2 * r - 1];
@@ -139,12 +142,10 @@ void ShortWindowImdct(const std::array<float, 6>& x, std::array<float, 12>& y)
         y[i] = d[i - 9] * kShortWindow[i];
 }
 
-} // namespace
-
-void LongImdct(std::span<const float, kSubbandLines> lines, int blockType, std::span<float, 36> z)
+template <typename T> void LongImdctOf(const T* lines, int blockType, T* z)
 {
-    std::array<float, 9> e{};
-    std::array<float, 9> o{};
+    std::array<T, 9> e{};
+    std::array<T, 9> o{};
     Dct18(lines, e, o);
     const auto& w = kLongWindows[static_cast<std::size_t>(blockType & 3)];
     // z[i] = d[m(i)] w[i]: d[9..17] mirrored onto i = 0..17, d[0..8] onto i = 18..35.
@@ -154,6 +155,69 @@ void LongImdct(std::span<const float, kSubbandLines> lines, int blockType, std::
         z[18 + i] = (e[8 - i] + o[8 - i]) * w[18 + i];
         z[27 + i] = (e[i] + o[i]) * w[27 + i];
     }
+}
+
+// The windowed long transforms of four neighbouring subbands, first at sb, at once; subbands
+// whose lines are all 0 keep a transform of 0.
+void LongImdct4(std::span<const float, kGranuleLines> lines, std::size_t sb, int blockType,
+                const std::array<bool, 4>& silent, std::array<Lanes4, 36>& z)
+{
+    std::array<Lanes4, kSubbandLines> x;
+    for (std::size_t t = 0; t < kSubbandLines; ++t)
+        for (std::size_t s = 0; s < 4; ++s)
+            x[t].v[s] = lines[kSubbandLines * (sb + s) + t];
+    LongImdctOf(x.data(), blockType, z.data());
+    for (std::size_t s = 0; s < 4; ++s)
+        if (silent[s])
+            for (Lanes4& value : z)
+                value.v[s] = 0.0f;
+}
+
+// True when every line is 0 (of either sign); the bits are or-ed so the test has no branch.
+bool IsSilent(std::span<const float, kSubbandLines> in)
+{
+    std::uint32_t bits = 0;
+    for (const float v : in)
+        bits |= std::bit_cast<std::uint32_t>(v) << 1;
+    return bits == 0;
+}
+
+// Overlap-add of one subband's transform with the previous granule's, and the frequency
+// inversion of odd subbands at odd times.
+void OverlapAdd(const std::array<float, 36>& z, std::size_t sb, std::span<float, kGranuleLines> overlap,
+                std::span<float, kGranuleLines> out)
+{
+    float* prev = overlap.data() + kSubbandLines * sb;
+    const float sign = (sb & 1) ? -1.0f : 1.0f;
+    for (std::size_t t = 0; t < kSubbandLines; ++t) {
+        const float v = z[t] + prev[t];
+        prev[t] = z[18 + t];
+        out[kSubbands * t + sb] = (t & 1) ? v * sign : v;
+    }
+}
+
+// The same for four subbands from sb on: their outputs at one time lie side by side. Multiplying
+// by 1 leaves a value as it is, so the even times take the same multiply.
+void OverlapAdd4(const std::array<Lanes4, 36>& z, std::size_t sb, std::span<float, kGranuleLines> overlap,
+                 std::span<float, kGranuleLines> out)
+{
+    static constexpr std::array<std::array<float, 4>, 2> kSigns{{{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, 1.0f, -1.0f}}};
+    float* prev = overlap.data() + kSubbandLines * sb;
+    for (std::size_t t = 0; t < kSubbandLines; ++t) {
+        float* o = out.data() + kSubbands * t + sb;
+        for (std::size_t s = 0; s < 4; ++s) {
+            const float v = z[t].v[s] + prev[kSubbandLines * s + t];
+            prev[kSubbandLines * s + t] = z[18 + t].v[s];
+            o[s] = v * kSigns[t & 1][s];
+        }
+    }
+}
+
+} // namespace
+
+void LongImdct(std::span<const float, kSubbandLines> lines, int blockType, std::span<float, 36> z)
+{
+    LongImdctOf(lines.data(), blockType, z.data());
 }
 
 void ShortImdct(std::span<const float, kSubbandLines> lines, std::span<float, 36> z)
@@ -174,26 +238,31 @@ void Imdct(const ChannelSideInfo& side, std::span<const float, kGranuleLines> li
            std::span<float, kGranuleLines> overlap, std::span<float, kGranuleLines> out)
 {
     const bool mixed = side.WindowSwitching != 0 && side.MixedBlock != 0;
-    for (std::size_t sb = 0; sb < kSubbands; ++sb) {
-        const auto in = lines.subspan(kSubbandLines * sb).first<kSubbandLines>();
+    const int longType = side.WindowSwitching ? side.BlockType : 0;
+    const auto subband = [&](std::size_t sb) { return lines.subspan(kSubbandLines * sb).first<kSubbandLines>(); };
+    for (std::size_t sb = 0; sb < kSubbands; sb += 4) {
         // Subbands above the encoder's cut-off are silent: their transform stays 0.
-        std::array<float, 36> z{};
-        const bool silent = std::all_of(in.begin(), in.end(), [](float v) { return v == 0.0f; });
-        if (!silent) {
-            if (mixed && sb < 2)
-                LongImdct(in, 0, z);
-            else if (side.IsShort())
-                ShortImdct(in, z);
-            else
-                LongImdct(in, side.WindowSwitching ? side.BlockType : 0, z);
+        std::array<bool, 4> silent{};
+        for (std::size_t s = 0; s < 4; ++s)
+            silent[s] = IsSilent(subband(sb + s));
+        // Four subbands with the same long window go through the transform together.
+        if (!side.IsShort() && !(mixed && sb < 2) && !std::all_of(silent.begin(), silent.end(), [](bool q) { return q; })) {
+            std::array<Lanes4, 36> z;
+            LongImdct4(lines, sb, longType, silent, z);
+            OverlapAdd4(z, sb, overlap, out);
+            continue;
         }
-
-        float* prev = overlap.data() + kSubbandLines * sb;
-        const float sign = (sb & 1) ? -1.0f : 1.0f;
-        for (std::size_t t = 0; t < kSubbandLines; ++t) {
-            const float v = z[t] + prev[t];
-            prev[t] = z[18 + t];
-            out[kSubbands * t + sb] = (t & 1) ? v * sign : v;
+        for (std::size_t s = 0; s < 4; ++s) {
+            std::array<float, 36> z{};
+            if (!silent[s]) {
+                if (mixed && sb + s < 2)
+                    LongImdct(subband(sb + s), 0, z);
+                else if (side.IsShort())
+                    ShortImdct(subband(sb + s), z);
+                else
+                    LongImdct(subband(sb + s), longType, z);
+            }
+            OverlapAdd(z, sb + s, overlap, out);
         }
     }
 }
