@@ -225,6 +225,26 @@ TEST(Synthesis, FastFilterEqualsTheFormulas)
     }
 }
 
+// The granule form batches the matrixing of four time slots: every output, and the filter memory
+// the next granule starts from, must be the step-by-step form's to the bit.
+TEST(Synthesis, GranuleFormEqualsStepByStep)
+{
+    std::mt19937 random(5);
+    layer3::SynthState steps;
+    layer3::SynthState granules;
+    for (int granule = 0; granule < 3; ++granule) {
+        const auto slots = RandomValues<576>(random, 1.0f);
+        std::array<float, 576> expected{};
+        for (std::size_t t = 0; t < 18; ++t)
+            layer3::Synthesize(steps, std::span<const float, 576>(slots).subspan(32 * t).first<32>(),
+                               std::span<float, 576>(expected).subspan(32 * t).first<32>());
+        std::array<float, 576> out{};
+        layer3::SynthesizeGranule(granules, slots, out);
+        for (std::size_t i = 0; i < 576; ++i)
+            ASSERT_EQ(out[i], expected[i]) << "granule " << granule << " slot " << i / 32 << " output " << i % 32;
+    }
+}
+
 TEST(Synthesis, ConstantInSubbandZeroReachesFullScale)
 {
     layer3::SynthState state;

@@ -167,9 +167,7 @@ void Layer3Decoder::SynthesizeChannel(int ch, int gr)
     AntiAlias(side, Lines(ch));
     const auto slots = FreeBuffer();
     Imdct(side, Lines(ch), Overlap[c], slots);
-    for (std::size_t t = 0; t < kSubbandLines; ++t)
-        Synthesize(Synth[c], slots.subspan(kSubbands * t).first<kSubbands>(),
-                   std::span<float, kGranuleLines>(GranulePcm[c]).subspan(kSubbands * t).first<kSubbands>());
+    SynthesizeGranule(Synth[c], slots, GranulePcm[c]);
 }
 
 std::span<float, kGranuleLines> Layer3Decoder::Lines(int ch) noexcept

@@ -4,6 +4,7 @@
 #include "Synthesis.h"
 
 #include "ConstMath.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,25 +20,25 @@ template <std::size_t N> inline constexpr auto kLeeTwiddle = [] {
     return t;
 }();
 
-// out[n] = sum over k of in[k] cos(pi n (2k + 1) / (2N)).
-template <std::size_t N> void DctII(const float* in, float* out)
+// out[n] = sum over k of in[k] cos(pi n (2k + 1) / (2N)); T is float or Lanes4.
+template <std::size_t N, typename T> void DctII(const T* in, T* out)
 {
     if constexpr (N == 1) {
         out[0] = in[0];
     } else {
         constexpr std::size_t H = N / 2;
-        std::array<float, H> sum;
-        std::array<float, H> diff;
+        std::array<T, H> sum;
+        std::array<T, H> diff;
         for (std::size_t k = 0; k < H; ++k) {
             sum[k] = in[k] + in[N - 1 - k];
             diff[k] = (in[k] - in[N - 1 - k]) * kLeeTwiddle<N>[k];
         }
-        std::array<float, H> even;
-        std::array<float, H> odd;
+        std::array<T, H> even;
+        std::array<T, H> odd;
         DctII<H>(sum.data(), even.data());
         DctII<H>(diff.data(), odd.data());
         // Odd outputs: odd[m] = out[2m + 1] + out[2m - 1], with odd[0] = 2 out[1].
-        float previous = 0.5f * odd[0];
+        T previous = 0.5f * odd[0];
         out[0] = even[0];
         out[1] = previous;
         for (std::size_t m = 1; m < H; ++m) {
@@ -48,15 +49,15 @@ template <std::size_t N> void DctII(const float* in, float* out)
     }
 }
 
-} // namespace
-
-[[gnu::flatten]] void Dct32(std::span<const float, 32> s, std::span<float, 32> a) { DctII<32>(s.data(), a.data()); }
-
-void Synthesize(SynthState& state, std::span<const float, 32> subbands, std::span<float, 32> out)
+// The matrixing of four time slots at once, one in each lane.
+[[gnu::flatten]] void Dct32x4(const std::array<Lanes4, 32>& s, std::array<Lanes4, 32>& a)
 {
-    std::array<float, 32> a;
-    Dct32(subbands, a);
+    DctII<32>(s.data(), a.data());
+}
 
+// The rest of a step after the matrixing: V into the ring, then the windowing.
+void WindowStep(SynthState& state, const std::array<float, 32>& a, std::span<float, 32> out)
+{
     // V[0..63] of this step: V[16] = 0, V[16 + i] = -V[16 - i], V[48 + i] = V[48 - i].
     state.Position = static_cast<std::uint8_t>((state.Position + 15) & 15);
     float* v = state.History.data() + 64 * state.Position;
@@ -79,6 +80,37 @@ void Synthesize(SynthState& state, std::span<const float, 32> subbands, std::spa
             acc[j] += past[j] * window[j];
     }
     std::copy(acc.begin(), acc.end(), out.begin());
+}
+
+} // namespace
+
+[[gnu::flatten]] void Dct32(std::span<const float, 32> s, std::span<float, 32> a) { DctII<32>(s.data(), a.data()); }
+
+void Synthesize(SynthState& state, std::span<const float, 32> subbands, std::span<float, 32> out)
+{
+    std::array<float, 32> a;
+    Dct32(subbands, a);
+    WindowStep(state, a, out);
+}
+
+void SynthesizeGranule(SynthState& state, std::span<const float, 576> slots, std::span<float, 576> out)
+{
+    constexpr std::size_t kSlots = 576 / 32;
+    for (std::size_t first = 0; first < kSlots; first += 4) {
+        const std::size_t count = std::min<std::size_t>(4, kSlots - first);
+        std::array<Lanes4, 32> in{};
+        for (std::size_t t = 0; t < count; ++t)
+            for (std::size_t k = 0; k < 32; ++k)
+                in[k].v[t] = slots[32 * (first + t) + k];
+        std::array<Lanes4, 32> a;
+        Dct32x4(in, a);
+        for (std::size_t t = 0; t < count; ++t) {
+            std::array<float, 32> slot;
+            for (std::size_t n = 0; n < 32; ++n)
+                slot[n] = a[n].v[t];
+            WindowStep(state, slot, out.subspan(32 * (first + t)).first<32>());
+        }
+    }
 }
 
 } // namespace layer3

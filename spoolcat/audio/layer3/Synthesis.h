@@ -55,4 +55,8 @@ void Dct32(std::span<const float, 32> s, std::span<float, 32> a);
 // One step of the synthesis filter for one time slot.
 void Synthesize(SynthState& state, std::span<const float, 32> subbands, std::span<float, 32> out);
 
+// The 18 steps of a granule: slot t's 32 subband samples at slots[32 t], its output at out[32 t].
+// The same as 18 calls of Synthesize; the matrixing runs on four slots at a time.
+void SynthesizeGranule(SynthState& state, std::span<const float, 576> slots, std::span<float, 576> out);
+
 } // namespace layer3
