@@ -66,8 +66,10 @@ void DecodeMpegAudio(TAVISaver& s, std::span<const std::uint8_t> payload)
 
 std::int16_t MpegSampleToPcm(float v) noexcept
 {
-    const float low = v >= -32768.0f ? v : -32768.0f; // NaN fails the comparison
-    return static_cast<std::int16_t>(low > 32767.0f ? 32767.0f : low);
+    // NaN fails the comparison. Written as the processor's maximum and minimum take their
+    // operands, so that the conversion loops run on vectors.
+    const float low = v > -32768.0f ? v : -32768.0f;
+    return static_cast<std::int16_t>(low < 32767.0f ? low : 32767.0f);
 }
 
 void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint8_t> payload, int channels,
@@ -78,9 +80,11 @@ void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint
     const bool trusted = TrustedCount(n, frames.size(), channels);
     const auto stride = static_cast<std::size_t>(channels);
 
-    pcm.clear();
+    // A trusted count sizes the buffer once; its old contents are overwritten below.
     if (trusted)
         pcm.resize(std::size_t{n} * stride);
+    else
+        pcm.clear();
     std::size_t at = 0;
     if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == 0) {
         const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
@@ -105,7 +109,9 @@ void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint
             at += count * stride;
         }
     }
-    if (!trusted)
+    if (trusted)
+        std::fill(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.end(), std::int16_t{0}); // samples the frames did not give
+    else
         pcm.resize(at);
 }
 
