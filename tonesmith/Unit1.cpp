@@ -1,7 +1,7 @@
 // Tonesmith's main window: the controls, the two file dialogs and the encoder start.
 #include "Unit1.h"
 
-#include "ClassicLook.h"
+#include "gui/ClassicLook.h"
 #include "DialogFilters.h"
 #include "Launcher.h"
 #include "Unit2.h"
@@ -33,6 +33,16 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& bounds)
     edit->setObjectName(name);
     edit->setGeometry(bounds);
     return edit;
+}
+
+QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setGeometry(bounds);
+    classiclook::MakeFlat(*button);
+    return button;
 }
 
 QFileDialog* MakeDialog(QWidget* parent, const QString& name, QFileDialog::AcceptMode mode, QStringView filter)
@@ -69,24 +79,24 @@ TForm1::TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tonesmith by Marrowby"));
-    setFont(classic::FormFont());
+    setFont(classiclook::ClassicFont().value_or(classiclook::FallbackFont()));
 
     GroupBox1 = MakeGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Input file"), {0, 0, 377, 45});
     InputEdit = MakeEdit(GroupBox1, QStringLiteral("InputEdit"), {8, 15, 273, 21});
-    OpenVideoButton = classic::FlatButton(GroupBox1, QStringLiteral("OpenVideoButton"), QStringLiteral("Browse"),
+    OpenVideoButton = FlatButton(GroupBox1, QStringLiteral("OpenVideoButton"), QStringLiteral("Browse"),
                                           {288, 15, 81, 22});
 
     GroupBox3 = MakeGroupBox(this, QStringLiteral("GroupBox3"), QStringLiteral("Output file"), {0, 48, 377, 45});
     OutputEdit = MakeEdit(GroupBox3, QStringLiteral("OutputEdit"), {8, 15, 273, 21});
-    SaveVP6Button = classic::FlatButton(GroupBox3, QStringLiteral("SaveVP6Button"), QStringLiteral("Browse"),
+    SaveVP6Button = FlatButton(GroupBox3, QStringLiteral("SaveVP6Button"), QStringLiteral("Browse"),
                                         {288, 15, 81, 22});
 
-    ConvertButton = classic::FlatButton(this, QStringLiteral("ConvertButton"), QStringLiteral("Create"),
+    ConvertButton = FlatButton(this, QStringLiteral("ConvertButton"), QStringLiteral("Create"),
                                         {392, 5, 89, 25});
     ConvertButton->setEnabled(false);
-    SpeedButton5 = classic::FlatButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("About"),
+    SpeedButton5 = FlatButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("About"),
                                        {392, 37, 89, 25});
-    ExitButton = classic::FlatButton(this, QStringLiteral("ExitButton"), QStringLiteral("Exit"), {392, 69, 89, 25});
+    ExitButton = FlatButton(this, QStringLiteral("ExitButton"), QStringLiteral("Exit"), {392, 69, 89, 25});
 
     // The buttons take no focus, so Tab goes from the input group to the output group.
     setTabOrder(InputEdit, OutputEdit);
@@ -104,7 +114,7 @@ TForm1::TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent)
     // Sized to the controls, and not resizable.
     const QRect contents = childrenRect();
     setFixedSize(contents.right() + 1, contents.bottom() + 1);
-    classic::CentreOnScreen(*this);
+    classiclook::CenterOnScreen(*this);
 }
 
 void TForm1::OpenVideoButtonClick()

@@ -2,10 +2,9 @@
 // (TONESMITH_ENCODER_LINE, TONESMITH_MAIL, TONESMITH_HOMEPAGE).
 #include "Unit2.h"
 
-#include "ClassicLook.h"
+#include "gui/ClassicLook.h"
 #include "gui/UiSeam.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -25,9 +24,10 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
     return label;
 }
 
-TLinkLabel* MakeLink(QWidget* parent, const QString& name, const QString& caption, QPoint position)
+LinkLabel* MakeLink(QWidget* parent, const QString& name, const QString& caption, QPoint position)
 {
-    auto* label = new TLinkLabel(caption, parent);
+    auto* label = new LinkLabel(parent);
+    label->setText(caption);
     label->setObjectName(name);
     label->move(position);
     label->adjustSize();
@@ -70,25 +70,6 @@ QPixmap AboutPicture()
 
 } // namespace
 
-TLinkLabel::TLinkLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent)
-{
-    QFont linkFont = font();
-    linkFont.setUnderline(true);
-    setFont(linkFont);
-    QPalette linkPalette = palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    setPalette(linkPalette);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
 TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
@@ -96,7 +77,7 @@ TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Tonesmith by Marrowby"));
-    setFont(classic::FormFont());
+    setFont(classiclook::ClassicFont().value_or(classiclook::FallbackFont()));
     setFixedSize(445, 145);
 
     AboutImage = new QLabel(this);
@@ -110,14 +91,17 @@ TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent)
     Label4 = MakeLink(this, QStringLiteral("Label4"), QStringLiteral(TONESMITH_MAIL), {64, 112});
     Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("My homepage (Russian only):"), {8, 128});
     Label6 = MakeLink(this, QStringLiteral("Label6"), QStringLiteral(TONESMITH_HOMEPAGE), {152, 128});
-    SpeedButton1 = classic::FlatButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("OK"),
-                                       {368, 115, 73, 25});
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("OK"));
+    SpeedButton1->setGeometry(368, 115, 73, 25);
+    classiclook::MakeFlat(*SpeedButton1);
 
-    connect(Label4, &TLinkLabel::clicked, this, &TAboutForm::Label4Click);
-    connect(Label6, &TLinkLabel::clicked, this, &TAboutForm::Label6Click);
+    connect(Label4, &LinkLabel::clicked, this, &TAboutForm::Label4Click);
+    connect(Label6, &LinkLabel::clicked, this, &TAboutForm::Label6Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TAboutForm::SpeedButton1Click);
 
-    classic::CentreOnScreen(*this);
+    classiclook::CenterOnScreen(*this);
 }
 
 void TAboutForm::Label4Click()

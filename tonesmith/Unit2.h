@@ -2,25 +2,13 @@
 // handed to the desktop through the seam.
 #pragma once
 
+#include "gui/LinkLabel.h"
+
 #include <QDialog>
 #include <QLabel>
 
 class QToolButton;
 class UiSeam;
-
-// A label that reads like a link (blue, underlined, hand cursor) and reports a click.
-class TLinkLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit TLinkLabel(const QString& text, QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 class TAboutForm : public QDialog {
     Q_OBJECT
@@ -32,9 +20,9 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
-    TLinkLabel* Label4 = nullptr;
+    LinkLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
-    TLinkLabel* Label6 = nullptr;
+    LinkLabel* Label6 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
 
     void Label4Click();

@@ -1,5 +1,5 @@
 // Tonesmith: the classic look, the real dialogs and program start, then the main window.
-#include "ClassicLook.h"
+#include "gui/ClassicLook.h"
 #include "Launcher.h"
 #include "Unit1.h"
 #include "gui/UiSeam.h"
@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonesmith"));
-    classic::ApplyClassicLook(app);
+    classiclook::ApplyClassicLook();
 
     QtUiSeam ui;
     ProcessLauncher launcher = ProcessLauncher::ForThisProgram();

@@ -1,7 +1,7 @@
 // Tonesmith's windows driven through their seams: the controls as laid out, the file choices,
 // the encoder's arguments (also to a stand-in encoder started for real), the messages when the
 // encoder cannot run, the About window, and screenshots of both windows.
-#include "ClassicLook.h"
+#include "gui/ClassicLook.h"
 #include "Launcher.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -146,7 +146,7 @@ private slots:
 void FormTest::initTestCase()
 {
     QApplication::setApplicationName(QStringLiteral("Tonesmith"));
-    classic::ApplyClassicLook(*qApp);
+    classiclook::ApplyClassicLook();
     // Closing a tested main window must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -203,9 +203,9 @@ void FormTest::aboutWindowControls_data()
     QTest::newRow("Label1") << "QLabel" << QPoint(120, 8) << QSize() << "Tonesmith is fully based on:";
     QTest::newRow("Label2") << "QLabel" << QPoint(120, 24) << QSize() << QString();
     QTest::newRow("Label3") << "QLabel" << QPoint(8, 112) << QSize() << "Mail me at:";
-    QTest::newRow("Label4") << "TLinkLabel" << QPoint(64, 112) << QSize() << QString();
+    QTest::newRow("Label4") << "LinkLabel" << QPoint(64, 112) << QSize() << QString();
     QTest::newRow("Label5") << "QLabel" << QPoint(8, 128) << QSize() << "My homepage (Russian only):";
-    QTest::newRow("Label6") << "TLinkLabel" << QPoint(152, 128) << QSize() << QString();
+    QTest::newRow("Label6") << "LinkLabel" << QPoint(152, 128) << QSize() << QString();
     QTest::newRow("SpeedButton1") << "QToolButton" << QPoint(368, 115) << QSize(73, 25) << "OK";
 }
 
@@ -502,7 +502,7 @@ void FormTest::aboutWindowLinksAndClose()
         seen = about->isVisible() && about->isModal();
         mail = about->Label4->text();
         homepage = about->Label6->text();
-        for (const TLinkLabel* link : {about->Label4, about->Label6}) {
+        for (const LinkLabel* link : {about->Label4, about->Label6}) {
             seen = seen && link->font().underline() && link->cursor().shape() == Qt::PointingHandCursor
                 && link->palette().color(QPalette::WindowText) == QColor(Qt::blue);
         }
