@@ -34,8 +34,8 @@ void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
                     const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
                     const std::filesystem::path& OutputFileName);
 
-// The probes read the RIFF header (the "hdrl" list and its first "vids" stream), never past the
-// file's end. A file that cannot be opened throws MuxError.
+// The probes read the RIFF header (the "hdrl" list, its first "vids" stream and, for the frame
+// count, its "odml" list), never past the file's end. A file that cannot be opened throws MuxError.
 
 // 1 for a VP60 handler code (any case), 2 for VP61, 0 for anything else or a file that is no AVI.
 std::uint8_t GetVP6Profile(const std::filesystem::path& FileName);
@@ -43,7 +43,8 @@ std::uint8_t GetVP6Profile(const std::filesystem::path& FileName);
 // True when the audio stream file carries a GSTR header (bytes 8-11, upper case); false for a shorter file.
 bool IsGSTRStream(const std::filesystem::path& FileName);
 
-// Fills CodecTag, FrameScale, FrameRate, FrameCount, MaxFrameSize, FrameWidth, FrameHeight.
+// Fills CodecTag, FrameScale, FrameRate, FrameCount, MaxFrameSize, FrameWidth, FrameHeight. The
+// count is the "dmlh" total of an OpenDML file, which counts the frames of every RIFF part.
 // Throws MuxError for a file that is no AVI with a video stream.
 void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header);
 

@@ -18,6 +18,11 @@ constexpr std::uint32_t LoadLE32(const std::uint8_t* p) noexcept
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+constexpr std::uint64_t LoadLE64(const std::uint8_t* p) noexcept
+{
+    return static_cast<std::uint64_t>(LoadLE32(p)) | (static_cast<std::uint64_t>(LoadLE32(p + 4)) << 32);
+}
+
 constexpr std::uint32_t LoadBE32(const std::uint8_t* p) noexcept
 {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
@@ -36,6 +41,12 @@ constexpr void StoreLE32(std::uint8_t* p, std::uint32_t v) noexcept
     p[1] = static_cast<std::uint8_t>(v >> 8);
     p[2] = static_cast<std::uint8_t>(v >> 16);
     p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+constexpr void StoreLE64(std::uint8_t* p, std::uint64_t v) noexcept
+{
+    StoreLE32(p, static_cast<std::uint32_t>(v));
+    StoreLE32(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
 
 constexpr std::uint32_t ByteSwap32(std::uint32_t v) noexcept
