@@ -3,6 +3,7 @@
 // turned into AVIs by ffmpeg, come back with their frames, key marks and audio byte for byte.
 #include "MovieMux.h"
 #include "support/AviFixture.h"
+#include "support/AviLayouts.h"
 #include "support/EaMovie.h"
 #include "support/TestFiles.h"
 
@@ -59,6 +60,31 @@ TEST(FfmpegLayoutTest, ConvertsToTheSameMovieAsThePlainLayout)
     const auto other = Convert(dir / "ffmpeg.avi", dir / "in.asf", dir / "ffmpeg.vp6");
     EXPECT_EQ(ChunkIds(ReadEaChunks(other)), ChunkIds(ReadEaChunks(plain)));
     EXPECT_EQ(other, plain);
+}
+
+// ffprobe, an outside reader, takes the OpenDML layouts built in code for the frames and key
+// marks that the movie must hold: the layouts are laid out as real OpenDML files are.
+TEST(FfmpegLayoutTest, ReadsTheOpenDmlLayoutsAsTheMovieHoldsThem)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir dir;
+    for (const LayoutCase& layout : AviLayouts()) {
+        const Movi movi = layout.Make();
+        if (movi.Recipe.AvixStarts.empty())
+            continue;
+        SCOPED_TRACE(layout.Name);
+        WriteFile(dir / "in.avi", BuildAvi(movi.Recipe));
+        ASSERT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries packet=size,flags -of csv=p=0 " +
+                             ShellQuoted(dir / "in.avi") + " >" + ShellQuoted(dir / "packets.txt")),
+                  0);
+        const auto listed = ReadFile(dir / "packets.txt");
+        std::string expected;
+        for (const Frame& f : movi.Frames)
+            if (!f.Data.empty()) // ffprobe lists no empty packets
+                expected += std::to_string(f.Data.size()) + (f.Key ? ",K_\n" : ",__\n");
+        EXPECT_EQ(std::string(listed.begin(), listed.end()), expected);
+    }
 }
 
 struct SampleCase {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 using namespace fixture;
 
 namespace {
@@ -138,6 +141,49 @@ TEST(VideoInfoTest, VideoAfterAudioStreamIsFound)
     EXPECT_EQ(h.FrameRate, 15u);
     EXPECT_EQ(h.FrameCount, 1u);
 }
+
+// An OpenDML file's "strh" may count the first RIFF part's frames only: the "dmlh" total counts
+// them all, unless it is missing, cut short or left 0.
+struct FrameCountCase {
+    const char* Name;
+    const char* Patched; // the four bytes at which the patch starts; nullptr: none
+    std::size_t Offset;  // from them
+    std::uint32_t Value; // written there
+    std::uint32_t Count;
+};
+
+void PrintTo(const FrameCountCase& c, std::ostream* os) { *os << c.Name; }
+
+class FrameCountTest : public testing::TestWithParam<FrameCountCase> {};
+
+TEST_P(FrameCountTest, DmlhTotalWhereThere)
+{
+    AviRecipe recipe{.AvixStarts = {2, 4}};
+    for (std::size_t i = 0; i < 6; ++i)
+        recipe.Movi.push_back(VideoChunk(recipe, FakeFrame(i, 10 + i, i == 0), i == 0));
+    auto avi = BuildAvi(recipe);
+    if (GetParam().Patched) {
+        const std::string_view patched = GetParam().Patched;
+        const auto at = std::search(avi.begin(), avi.end(), patched.begin(), patched.end()) - avi.begin();
+        ASSERT_LT(static_cast<std::size_t>(at), avi.size());
+        ea::StoreLE32(avi.data() + at + GetParam().Offset, GetParam().Value);
+    }
+    TempDir dir;
+    WriteFile(dir / "in.avi", avi);
+    ea::MovieHeader h;
+    moviemux::ReadVideoInfo(dir / "in.avi", h);
+    EXPECT_EQ(h.FrameCount, GetParam().Count);
+    EXPECT_EQ(h.FrameWidth, 320); // the rest still comes from "strh"
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, FrameCountTest,
+    testing::Values(FrameCountCase{"DmlhCountsEveryPart", nullptr, 0, 0, 6},
+                    FrameCountCase{"DmlhBeyondStrh", "dmlh", 8, 0xFFFFFFFF, 0xFFFFFFFF},
+                    FrameCountCase{"DmlhZero", "dmlh", 8, 0, 2},
+                    FrameCountCase{"DmlhShorterThanACount", "dmlh", 4, 3, 2},
+                    FrameCountCase{"NoOdmlList", "odml", 0, ea::MakeFourCC("odmx"), 2}),
+    [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(VideoInfoTest, NoAviOrNoFileIsAClearError)
 {

@@ -144,6 +144,45 @@ void KeepMarksOfEntries(MuxFixture& m, const Bytes& avi, std::size_t entries)
         m.Frames[i].Key = false;
 }
 
+// The movie of the fixture's first `frames` frames, under the header of the whole fixture: the
+// header is written before the frames, from the AVI's header list.
+Bytes FirstFramesMovie(const MuxFixture& m, std::size_t frames)
+{
+    MuxFixture kept = m;
+    kept.Frames.resize(frames);
+    Bytes movie = kept.ExpectedMovie();
+    const Bytes whole = m.ExpectedMovie();
+    std::copy_n(whole.begin(), ea::MovieHeader::kChunkBytes, movie.begin());
+    return movie;
+}
+
+// The frames of an OpenDML fixture that lie in the parts before its `part`-th "AVIX" part.
+std::size_t FramesBeforePart(const MuxFixture& m, std::size_t part)
+{
+    const std::size_t end = part < m.Recipe.AvixStarts.size() ? m.Recipe.AvixStarts[part] : m.Recipe.Movi.size();
+    const auto isVideo = [&](const fixture::MoviChunk& c) { return c.Id == fixture::VideoTag(m.Recipe); };
+    return static_cast<std::size_t>(
+        std::count_if(m.Recipe.Movi.begin(), m.Recipe.Movi.begin() + static_cast<std::ptrdiff_t>(end), isVideo));
+}
+
+// An OpenDML fixture cut after its first "movi" list: the frames of the parts before the cut, or,
+// from the fourth byte of an "AVIX" part ("RIFF" there) up to its end, an error naming the part.
+void ExpectOpenDmlCut(const Converted& c, const MuxFixture& m, const std::vector<RiffNode>& tree, std::size_t cut)
+{
+    std::size_t part = 0;
+    for (; part < m.Recipe.AvixStarts.size(); ++part) {
+        const RiffNode avix = Node(tree, "AVIX", part);
+        if (cut < avix.End) {
+            if (cut < avix.Start + 4)
+                ExpectMovie(c, FirstFramesMovie(m, FramesBeforePart(m, part)), !m.Audio.empty());
+            else
+                ExpectError(c, "the RIFF part at " + std::to_string(avix.Start), !m.Audio.empty());
+            return;
+        }
+    }
+    ExpectMovie(c, m.ExpectedMovie(), !m.Audio.empty());
+}
+
 // Cut points: each chunk's start, a few bytes into it, its last byte, and the whole file.
 std::vector<std::size_t> CutPoints(const std::vector<std::size_t>& starts, std::size_t size)
 {
@@ -167,13 +206,16 @@ TEST(MalformedMux, AviCutAtEveryChunkBoundaryAndInside)
 {
     // Cut in the header list: no AVI, and profile 0. Before or in the head of "movi": no
     // "movi". Inside "movi": it runs past the file. Before "idx1" is whole: no index. Inside
-    // "idx1": the movie, marked by the whole entries left.
+    // "idx1": the movie, marked by the whole entries left. An OpenDML file needs no "idx1": cut
+    // after the first "movi", it gives the frames of the parts before the cut, whose standard
+    // indexes are whole; a cut from the fourth byte of an "AVIX" part on is an error.
     for (const MuxFixture& m : robust::MuxFixtures()) {
         const Bytes avi = m.Avi();
         const std::vector<RiffNode> tree = RiffTree(avi);
         const std::size_t hdrlEnd = Node(tree, "hdrl").End;
         const RiffNode movi = Node(tree, "movi");
         const RiffNode idx1 = Node(tree, "idx1");
+        const bool openDml = !m.Recipe.AvixStarts.empty();
         std::vector<std::size_t> starts;
         for (const RiffNode& n : tree)
             starts.push_back(n.Start);
@@ -187,6 +229,8 @@ TEST(MalformedMux, AviCutAtEveryChunkBoundaryAndInside)
                 ExpectError(c, kNoMovi, !m.Audio.empty());
             else if (cut < movi.End)
                 ExpectError(c, kMoviCut, !m.Audio.empty());
+            else if (openDml)
+                ExpectOpenDmlCut(c, m, tree, cut);
             else if (cut < idx1.Start + 8)
                 ExpectError(c, kNoIndex, !m.Audio.empty());
             else {
@@ -332,6 +376,87 @@ TEST(MalformedMux, SizesCountsAndOffsets)
             continue;
         }
         Bytes movie = expected.ExpectedMovie();
+        if (c.Movie)
+            c.Movie(movie);
+        ExpectMovie(converted, movie, true);
+    }
+}
+
+TEST(MalformedMux, OpenDmlPartsAndIndexes)
+{
+    // Frames 0-1, 2-3 and 4-5 in three RIFF parts, key frames 0, 3 and 4. A damaged index costs
+    // marks, never frames, and "idx1" marks the first part only; a damaged part is an error; what
+    // follows the last part and is no "AVIX" part is left unread.
+    struct Case {
+        std::string Name;
+        std::function<void(Bytes& avi)> Damage;
+        std::vector<std::size_t> Unmarked = {}; // frames that lose their key mark
+        std::string Error = {};                 // empty: a movie
+        std::size_t Frames = 6;                 // how many of the frames the movie holds
+        std::function<void(Bytes& movie)> Movie = {};
+    };
+    const std::vector<MuxFixture> all = robust::MuxFixtures();
+    const MuxFixture m =
+        *std::find_if(all.begin(), all.end(), [](const MuxFixture& f) { return f.Name == "opendml-three-parts"; });
+    const Bytes avi = m.Avi();
+    const std::vector<RiffNode> tree = RiffTree(avi);
+    const std::size_t super = Node(tree, "indx").Start + 8 + 24; // the first super index entry
+    const RiffNode ix1 = Node(tree, "ix00", 1);
+    const RiffNode part1 = Node(tree, "AVIX", 0);
+    const RiffNode part2 = Node(tree, "AVIX", 1);
+    const auto set32 = [](std::size_t at, std::uint32_t v) { return [=](Bytes& b) { SetLE32(b, at, v); }; };
+    const auto setId = [](std::size_t at, const char* id) {
+        return [=](Bytes& b) { SetLE32(b, at, ea::MakeFourCC(id)); };
+    };
+    const auto superOffset = [=](std::size_t entry, std::uint64_t offset) {
+        return [=](Bytes& b) { ea::StoreLE64(b.data() + super + 16 * entry, offset); };
+    };
+    const auto append = [](Bytes tail) { return [=](Bytes& b) { b.insert(b.end(), tail.begin(), tail.end()); }; };
+    const std::string partAt1 = "the RIFF part at " + std::to_string(part1.Start);
+
+    const std::vector<Case> cases = {
+        {"indx entries in use 0xFFFFFFFF: those its chunk holds", set32(super - 20, 0xFFFFFFFF)},
+        {"indx entries in use 0: no super index, so idx1 marks the first part only", set32(super - 20, 0), {3, 4}},
+        {"indx of 3 longs an entry: no super index",
+         [=](Bytes& b) { ea::StoreLE16(b.data() + super - 24, 3); }, {3, 4}},
+        {"indx entries in use 2: the last part unmarked", set32(super - 20, 2), {4}},
+        {"second super entry past the file (bit 32 set): the marks end",
+         superOffset(1, (1ull << 32) + ix1.Start), {3, 4}},
+        {"second super entry at a frame: the marks end", superOffset(1, Node(tree, "00dc", 2).Start), {3, 4}},
+        {"third super entry repeats the second: the marks end", superOffset(2, ix1.Start), {4}},
+        {"second standard index of another stream: the marks end", setId(ix1.Start + 16, "01wb"), {3, 4}},
+        {"second standard index entries in use 0xFFFFFFFF: those its chunk holds", set32(ix1.Start + 12, 0xFFFFFFFF)},
+        {"second standard index size 0xFFFFFFFF", set32(ix1.Start + 4, 0xFFFFFFFF), {}, kPastList},
+        {"last part's first frame size 0x7FFFFFFF", set32(Node(tree, "00dc", 4).Start + 4, 0x7FFFFFFF), {}, kPastList},
+        {"second part size 0xFFFFFFFF", set32(part1.Start + 4, 0xFFFFFFFF), {},
+         partAt1 + " runs past the end of the file"},
+        {"second part size 0", set32(part1.Start + 4, 0), {}, partAt1 + " has no \"movi\" list"},
+        {"second part's movi list renamed", setId(Node(tree, "movi", 1).Start + 8, "movj"), {},
+         partAt1 + " has no \"movi\" list"},
+        {"third part of form AVIY: the frames end before it", setId(part2.Start + 8, "AVIY"), {}, "", 4},
+        {"ten zero bytes after the last part: left unread", append(Bytes(10, 0))},
+        {"another AVI after the last part: left unread", append(m.Avi())},
+        {"a RIFF head cut after the last part", append(Bytes{'R', 'I', 'F', 'F', 100, 0, 0, 0}), {},
+         "the RIFF part at " + std::to_string(avi.size()) + " is cut short by the end of the file"},
+        {"dmlh total 0xFFFFFFFF: copied into the movie header", set32(Node(tree, "dmlh").Start + 8, 0xFFFFFFFF), {},
+         "", 6,
+         [](Bytes& movie) { ea::StoreLE32(movie.data() + 16, 0xFFFFFFFF); }},
+        // The first part then reaches to the end of the file, over the other parts' heads.
+        {"first RIFF size 0xFFFFFFFF: the first part's frames only", set32(4, 0xFFFFFFFF), {}, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes damaged = avi;
+        c.Damage(damaged);
+        const Converted converted = Convert(damaged, m.AudioFile());
+        if (!c.Error.empty()) {
+            ExpectError(converted, c.Error, true);
+            continue;
+        }
+        MuxFixture expected = m;
+        for (std::size_t frame : c.Unmarked)
+            expected.Frames[frame].Key = false;
+        Bytes movie = FirstFramesMovie(expected, c.Frames);
         if (c.Movie)
             c.Movie(movie);
         ExpectMovie(converted, movie, true);

@@ -1,6 +1,7 @@
 // AVI files built in code. By default the layout is the one spoolcat writes: "hdrl" with "avih",
 // the video "strl" and, with a PCM stream, the audio "strl"; then "movi"; then "idx1". Options add
-// what other writers put in: "JUNK", "LIST" "rec " groups, unindexed chunks, an audio stream first.
+// what other writers put in: "JUNK", "LIST" "rec " groups, unindexed chunks, an audio stream first,
+// OpenDML parts and indexes.
 #pragma once
 
 #include "ea/Container.h"
@@ -34,8 +35,16 @@ struct AviRecipe {
     bool AudioStreamFirst = false; // the PCM stream's "strl" comes first (video then is stream 1)
     bool Junk = false;             // "JUNK" inside "hdrl" and between "hdrl" and "movi"
     bool RecLists = false;         // each video chunk opens a "LIST" "rec " holding it and what follows
-    bool WithIndex = true;
+    bool WithIndex = true;                     // "idx1"
     std::optional<std::size_t> IndexEntries{}; // keep only the first n index entries
+
+    // OpenDML: a "RIFF" "AVIX" part starts at each of these chunks of Movi (ascending). Each
+    // part's "movi" ends with an "ixNN" standard index of its indexed video chunks (bit 31 of a
+    // size set: no key frame), the video "strl" holds an "indx" super index over them with room
+    // for one entry more, and "hdrl" an "odml" list whose "dmlh" counts every video chunk; "avih"
+    // and "strh" count those of the first part only, as older writers do, and "idx1" indexes the
+    // first part only, as ffmpeg does.
+    std::vector<std::size_t> AvixStarts{};
 
     std::vector<MoviChunk> Movi{};
 };
@@ -45,6 +54,8 @@ std::vector<std::uint8_t> BuildAvi(const AviRecipe& recipe);
 // The video chunk tag of the recipe: "00dc", or "01dc" when the audio stream comes first.
 ea::FourCC VideoTag(const AviRecipe& recipe);
 ea::FourCC AudioTag(const AviRecipe& recipe);
+// "ix00", or "ix01" when the audio stream comes first.
+ea::FourCC StandardIndexTag(const AviRecipe& recipe);
 
 // A stand-in VP6 frame: size bytes that differ from every other frame's. Its first byte's top bit
 // is clear for a key frame and set for a delta frame, as in VP6, for ffmpeg reads it so.

@@ -72,6 +72,24 @@ const LayoutCase kLayouts[] = {
          const std::vector<std::size_t> sizes = {1048536, 1048576, 3, 1500001, 999999, 262145};
          return Interleaved(AviRecipe{.PcmStream = true}, sizes, kKeys);
      }},
+    {"OpenDmlThreeParts",
+     [] {
+         // Frames 0-1 in the first part, 2-3 and 4-5 in "AVIX" parts; "idx1" marks frame 0 only,
+         // the standard indexes mark 0, 2 and 5, and "dmlh" counts all six.
+         Movi m = Interleaved(AviRecipe{.PcmStream = true}, kOddSizes, {true, false, true, false, false, true});
+         m.Recipe.AvixStarts = {4, 8};
+         return m;
+     }},
+    {"OpenDmlEmptyPartRecordsNoIdx1",
+     [] {
+         // Video as stream 1 ("01dc", "ix01"), "rec " lists, a part without frames between two
+         // others, and no "idx1": the super index alone marks the frames.
+         Movi m = Interleaved(AviRecipe{.PcmStream = true, .AudioStreamFirst = true, .Junk = true, .RecLists = true,
+                                        .WithIndex = false},
+                              kEvenSizes, {false, true, false, true, true, false});
+         m.Recipe.AvixStarts = {6, 6};
+         return m;
+     }},
     {"HeaderFieldsAsStored",
      [] {
          return Interleaved(AviRecipe{.Handler = ea::MakeFourCC("vp60"), .Scale = 1, .Rate = 15, .Length = 99,

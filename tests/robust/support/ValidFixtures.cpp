@@ -178,12 +178,13 @@ EaFixture MpegMovie()
 const std::vector<std::size_t> kFrameSizes = {41, 17, 1, 33, 0, 9};
 const std::vector<bool> kKeys = {true, false, false, true, false, false};
 
-MuxFixture Mux(const std::string& name, AviRecipe recipe, std::size_t frames, std::vector<fixture::EaChunk> audio)
+MuxFixture Mux(const std::string& name, AviRecipe recipe, std::size_t frames, std::vector<fixture::EaChunk> audio,
+               const std::vector<bool>& keys = kKeys)
 {
     MuxFixture m{name, std::move(recipe), {}, std::move(audio)};
     for (std::size_t i = 0; i < frames; ++i) {
-        m.Recipe.Movi.push_back(fixture::VideoChunk(m.Recipe, fixture::FakeFrame(i, kFrameSizes[i], kKeys[i]), kKeys[i]));
-        m.Frames.push_back({fixture::FakeFrame(i, kFrameSizes[i], kKeys[i]), kKeys[i]});
+        m.Recipe.Movi.push_back(fixture::VideoChunk(m.Recipe, fixture::FakeFrame(i, kFrameSizes[i], keys[i]), keys[i]));
+        m.Frames.push_back({fixture::FakeFrame(i, kFrameSizes[i], keys[i]), keys[i]});
         if (m.Recipe.PcmStream)
             m.Recipe.Movi.push_back(fixture::PcmChunk(m.Recipe, 20 + i));
     }
@@ -246,7 +247,10 @@ std::vector<MuxFixture> MuxFixtures()
     return {Mux("plain-with-pcm", AviRecipe{.PcmStream = true}, 6, fixture::MakeAudioStream(4)),
             Mux("video-only", AviRecipe{}, 3, {}), std::move(records),
             Mux("audio-stream-first", AviRecipe{.PcmStream = true, .AudioStreamFirst = true}, 4,
-                fixture::MakeAudioStream(2))};
+                fixture::MakeAudioStream(2)),
+            // Frames 0-1, 2-3 and 4-5 in three RIFF parts, a key frame in each.
+            Mux("opendml-three-parts", AviRecipe{.PcmStream = true, .AvixStarts = {4, 8}}, 6,
+                fixture::MakeAudioStream(2), {true, false, false, true, true, false})};
 }
 
 } // namespace robust
