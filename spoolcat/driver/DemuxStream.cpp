@@ -41,6 +41,7 @@ private:
     enum class Stop { AtHead, NoMore };
 
     Stop WalkChunks();
+    bool ReadPayload(ea::FourCC id, std::uint32_t length);
     std::optional<std::int64_t> HandleChunk(ea::FourCC id, std::int64_t head);
     std::int64_t NextHeadAfter(std::int64_t payloadEnd, std::uint32_t payloadLength);
     std::int64_t FindNextStream();
@@ -60,6 +61,7 @@ private:
     bool steppedBack_ = false;
     std::vector<std::uint8_t> buffer_;
     std::span<std::uint8_t> payload_;
+    std::span<const std::uint8_t> frame_; // the payload of a frame chunk, maybe in the input's buffer
 };
 
 std::int64_t StreamWalk::Run()
@@ -87,15 +89,33 @@ StreamWalk::Stop StreamWalk::WalkChunks()
         const std::int64_t payloadStart = position_ + 8;
         if (length > fileSize_ - payloadStart)
             return Stop::NoMore; // a payload cut off by the end of the file
-        buffer_.resize(std::size_t{length} + kPayloadSlack);
-        payload_ = std::span(buffer_).first(length);
-        if (s_.InputFile.Read(payload_) < length)
+        if (!ReadPayload(head.id, length))
             return Stop::NoMore; // the file shrank while being read
-        std::fill(buffer_.begin() + length, buffer_.end(), std::uint8_t{0});
         const std::optional<std::int64_t> jump = HandleChunk(head.id, position_);
         position_ = jump ? *jump : NextHeadAfter(payloadStart + length, length);
     }
     return Stop::NoMore;
+}
+
+// A frame is only copied on into the AVI, so it is taken where it lies in the input's buffer when
+// it can be. Other payloads are read into the walk's own buffer with kPayloadSlack zero bytes
+// behind them for the decoders; the buffer only grows, so a payload costs no clearing of its own.
+bool StreamWalk::ReadPayload(ea::FourCC id, std::uint32_t length)
+{
+    if (id == ea::kMV0K || id == ea::kMV0F) {
+        frame_ = s_.InputFile.ReadInPlace(length);
+        if (frame_.size() == length)
+            return true;
+    }
+    const std::size_t needed = std::size_t{length} + kPayloadSlack;
+    if (buffer_.size() < needed)
+        buffer_.resize(needed);
+    payload_ = std::span(buffer_).first(length);
+    frame_ = payload_;
+    if (s_.InputFile.Read(payload_) < length)
+        return false;
+    std::fill_n(buffer_.begin() + length, kPayloadSlack, std::uint8_t{0});
+    return true;
 }
 
 // A pad byte follows an odd payload only when it is 0: files written without pad bytes go on
@@ -168,7 +188,7 @@ void StreamWalk::OnFrame(std::int64_t head, bool key)
     if (!s_.AudioSupported || s_.AudioChunkCount != -1)
         OpenOutputs(s_);
     if (s_.OutputsOpen && s_.AviOutput)
-        AddVideoFrame(s_, payload_, key);
+        AddVideoFrame(s_, frame_, key);
 }
 
 void StreamWalk::OnAudioData(std::int64_t head)

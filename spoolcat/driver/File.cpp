@@ -472,6 +472,21 @@ std::size_t File::Read(std::span<std::uint8_t> into)
     return done;
 }
 
+std::span<const std::uint8_t> File::ReadInPlace(std::size_t n)
+{
+    if (writing_ || n > kBlockBytes)
+        return {};
+    if ((position_ < bufferStart_ || position_ >= bufferStart_ + static_cast<std::int64_t>(bufferFill_)) &&
+        !TakeReadAhead())
+        FillBuffer();
+    if (position_ < bufferStart_ || position_ - bufferStart_ > static_cast<std::int64_t>(bufferFill_) ||
+        n > bufferFill_ - static_cast<std::size_t>(position_ - bufferStart_))
+        return {};
+    const auto from = static_cast<std::size_t>(position_ - bufferStart_);
+    position_ += static_cast<std::int64_t>(n);
+    return buffer_.subspan(from, n);
+}
+
 void File::KeepFailure(const Outcome& outcome) noexcept
 {
     if (outcome.Failed != nullptr && failed_ == nullptr) {

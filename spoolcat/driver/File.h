@@ -43,6 +43,10 @@ public:
 
     // Reads up to into.size() bytes; fewer only at the end of the file.
     std::size_t Read(std::span<std::uint8_t> into);
+    // Reads n bytes and returns them where they lie in the file's buffer, without a copy; they
+    // stay valid until the next call on the file. Empty, with the position unmoved, when they do
+    // not lie in one block as read (or past the end): the caller then reads them the usual way.
+    std::span<const std::uint8_t> ReadInPlace(std::size_t n);
     void Write(std::span<const std::uint8_t> bytes);
     void Seek(std::int64_t position);
     std::int64_t Position() const noexcept { return position_; }

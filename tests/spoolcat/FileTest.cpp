@@ -1,6 +1,6 @@
 // The checked file's own buffering: writes and reads that cross its 1 MiB blocks, seeks back into
 // bytes still buffered, into blocks handed to the worker thread and into bytes already written
-// out, reads through the blocks read ahead, long reads that bypass the buffer.
+// out, reads through the blocks read ahead, long reads that bypass the buffer, reads in place.
 // Each case runs the same steps on a byte vector and compares. And a device that refuses writes:
 // its failure, met on the worker thread, still ends the writing as a RunError.
 #include "RunError.h"
@@ -173,6 +173,36 @@ TEST_P(FileReads, ReturnWhatTheFileHolds)
 
 INSTANTIATE_TEST_SUITE_P(File, FileReads, testing::ValuesIn(kReadCases),
                          CaseName);
+
+// Pieces read in place come back at the right bytes, through the blocks read ahead; a piece that
+// lies in one block (blocks start at multiples of 1 MiB when reading starts at 0) is always
+// served in place. One that is not served in place leaves the position for an ordinary read.
+TEST(FileReadInPlace, ServesPiecesFromTheBlocks)
+{
+    eatest::ScratchDir dir;
+    const Bytes content = Pattern(2, kReadFileBytes);
+    eatest::WriteFile("in.bin", content);
+    File f = File::OpenRead("in.bin");
+    ASSERT_EQ(f.Size(), static_cast<std::int64_t>(content.size()));
+    std::size_t at = 0;
+    for (std::size_t step = 0; at < content.size(); ++step) {
+        const std::size_t n = std::min<std::size_t>(content.size() - at, 1 + (step * 7919) % 90000);
+        const std::span<const std::uint8_t> piece = f.ReadInPlace(n);
+        Bytes got(piece.begin(), piece.end());
+        if (piece.empty() && n > 0) {
+            EXPECT_NE(at / MiB, (at + n - 1) / MiB) << "a piece inside one block was not served in place at " << at;
+            ASSERT_EQ(f.Position(), static_cast<std::int64_t>(at));
+            got.assign(n, 0);
+            ASSERT_EQ(f.Read(got), n);
+        }
+        ASSERT_EQ(got.size(), n);
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), content.begin() + static_cast<std::ptrdiff_t>(at)))
+            << "piece at " << at;
+        at += n;
+        ASSERT_EQ(f.Position(), static_cast<std::int64_t>(at));
+    }
+    EXPECT_TRUE(f.ReadInPlace(1).empty()) << "a piece past the end";
+}
 
 // Writing to a device that refuses writes must never end as a success, however much is written:
 // in the buffer only, exactly one block, or many blocks handed to the worker thread. The failure
