@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "RunError.h"
-#include "audio/layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 
 #include <ea/ByteOrder.h>
 

@@ -13,45 +13,19 @@ namespace spoolcat {
 
 namespace {
 
-constexpr int kFrameSamples = 28;
-constexpr std::size_t kAdpcmFrameBytes = 15;
-constexpr std::size_t kPcmFrameBytes = 61;
-constexpr std::uint8_t kPcmEscape = 0xEE;
-
-struct XACoefficients {
-    std::int32_t K1;
-    std::int32_t K2;
-};
-
-// Predictor pairs, applied to the last sample and the one before; rows 4-15 read as row 0.
-inline constexpr std::array<XACoefficients, 4> XACoefTable{{{0, 0}, {240, 0}, {460, -208}, {392, -220}}};
+using eaxa::Coefficients;
+using eaxa::DecodeNibble;
+using eaxa::kAdpcmFrameBytes;
+using eaxa::kFrameSamples;
+using eaxa::kPcmEscape;
+using eaxa::kPcmFrameBytes;
+using eaxa::XACoefficients;
 
 using FrameSamples = std::array<std::int16_t, kFrameSamples>;
 
 std::int16_t LoadBE16(const std::uint8_t* p)
 {
     return static_cast<std::int16_t>((p[0] << 8) | p[1]);
-}
-
-// One 4-bit code through the predictor: the code scaled by the frame's shift, plus the
-// prediction from the last two samples, clamped to 16 bits.
-inline std::int32_t DecodeNibble(std::uint32_t code, int shift, XACoefficients k, std::int32_t& h1, std::int32_t& h2)
-{
-    const std::int32_t t = static_cast<std::int32_t>(code << 28) >> (shift + 8);
-    // Only the term of the last sample waits for the previous step; a value out of range is
-    // rare, so a branch keeps the clamp off that chain where a conditional move would not.
-    std::int32_t v = (h1 * k.K1 + (h2 * k.K2 + t)) >> 8;
-    if (static_cast<std::uint32_t>(v + 32768) > 0xFFFFu) [[unlikely]]
-        v = v < 0 ? -32768 : 32767;
-    h2 = h1;
-    h1 = v;
-    return v;
-}
-
-XACoefficients Coefficients(std::uint8_t header)
-{
-    const int predictor = header >> 4;
-    return predictor < 4 ? XACoefTable[static_cast<std::size_t>(predictor)] : XACoefTable[0];
 }
 
 // Decodes one ADPCM frame of each of C channels side by side: the channels' predictor chains do

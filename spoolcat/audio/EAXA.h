@@ -2,6 +2,8 @@
 // second-order predictor or 28 plain 16-bit samples behind an 0xEE escape.
 #pragma once
 
+#include "codec/eaxa/XaPredictor.h"
+
 #include <cstdint>
 #include <span>
 
@@ -10,13 +12,8 @@ namespace spoolcat {
 class TAVISaver;
 
 // Most channels an EA-XA stream may have: one history slot each.
-inline constexpr int kXAMaxChannels = 6;
-
-// Predictor state of one channel: the last sample and the one before.
-struct XAHistorySlot {
-    std::int16_t History1 = 0;
-    std::int16_t History2 = 0;
-};
+inline constexpr int kXAMaxChannels = eaxa::kMaxChannels;
+using eaxa::XAHistorySlot;
 
 // Decodes one SCDl payload into the state's PcmBuffer/PcmSize. Frames that do not lie wholly
 // inside the payload decode as silence; a sample count the payload cannot hold gives no samples.

@@ -3,7 +3,7 @@
 #include "audio/MpegAudio.h"
 
 #include "audio/AudioHeader.h"
-#include "audio/layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 #include "driver/AVISaver.h"
 
 #include <algorithm>

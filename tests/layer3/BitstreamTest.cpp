@@ -1,9 +1,9 @@
 // The bit reader, the EA header byte, the side information and the scale factors.
 #include "BitWriter.h"
 
-#include "layer3/BitReader.h"
-#include "layer3/EaFrame.h"
-#include "layer3/SideInfo.h"
+#include "codec/layer3/BitReader.h"
+#include "codec/layer3/EaFrame.h"
+#include "codec/layer3/SideInfo.h"
 
 #include <gtest/gtest.h>
 

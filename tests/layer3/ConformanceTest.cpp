@@ -5,7 +5,7 @@
 #include "OutsideReference.h"
 
 #include "audio/MpegAudio.h"
-#include "audio/layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 #include "spoolcat/RunError.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Mp3Repack.h"
 
 #include "audio/MpegAudio.h"
-#include "layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 #include "spoolcat/RunError.h"
 
 #include <gtest/gtest.h>

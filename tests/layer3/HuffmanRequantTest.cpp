@@ -1,7 +1,7 @@
 // Huffman decoding and requantisation of one channel's spectrum.
 #include "BitWriter.h"
 
-#include "layer3/Huffman.h"
+#include "codec/layer3/Huffman.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Mp3Repack.h"
 #include "OutsideReference.h"
 
-#include "audio/layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Middle/side stereo, short-block reordering and alias reduction.
-#include "layer3/Stereo.h"
+#include "codec/layer3/Stereo.h"
 
-#include "layer3/EaFrame.h"
+#include "codec/layer3/EaFrame.h"
 #include "spoolcat/RunError.h"
 
 #include <gtest/gtest.h>

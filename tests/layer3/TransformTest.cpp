@@ -1,7 +1,7 @@
 // The fast IMDCT and synthesis forms against the straightforward formulas of ISO/IEC 11172-3,
 // computed here slowly in double precision.
-#include "layer3/Imdct.h"
-#include "layer3/Synthesis.h"
+#include "codec/layer3/Imdct.h"
+#include "codec/layer3/Synthesis.h"
 
 #include <gtest/gtest.h>
 

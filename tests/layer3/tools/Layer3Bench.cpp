@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 
 #include "audio/MpegAudio.h"
-#include "layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 
 #include <chrono>
 #include <cstdio>

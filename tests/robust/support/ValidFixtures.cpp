@@ -4,7 +4,7 @@
 #include "EaStream.h"
 #include "FrameBuilder.h"
 #include "Mp3Repack.h"
-#include "audio/layer3/Layer3Decoder.h"
+#include "codec/layer3/Layer3Decoder.h"
 
 #include <algorithm>
 #include <cmath>
