@@ -4,13 +4,9 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/Console.h"
+#include "platform/WindowsApi.h"
+
 #include <shellapi.h>
 
 #include <memory>
@@ -48,12 +44,6 @@ struct LocalFreeDeleter {
     void operator()(LPWSTR* p) const noexcept { LocalFree(p); }
 };
 
-bool IsConsole(HANDLE handle)
-{
-    DWORD mode = 0;
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
 } // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv)
@@ -70,12 +60,11 @@ std::vector<std::string> Arguments(int argc, char** argv)
 
 void WriteError(std::string_view text)
 {
-    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
-    if (IsConsole(console)) {
+    if (platform::IsTerminal(platform::StandardStream::Error)) {
         std::fflush(stderr);
         const std::wstring wide = Widen(text);
         DWORD written = 0;
-        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -1,10 +1,10 @@
 // reelbinder-cli: the console twin of the Reelbinder window, for scripts and batch work.
 // It makes the window's checks with the window's texts, shows what it found out about the video
 // and the audio, converts, and tells success by its exit status.
-#include "Console.h"
 #include "MovieMux.h"
 #include "ProgressLine.h"
 #include "WindowTexts.h"
+#include "platform/Console.h"
 #include "platform/Utf8.h"
 
 #include <cstdio>
@@ -112,7 +112,7 @@ void Convert(const Options& options, const std::string& output)
     const auto video = ea::utf8::ToPath(options.Video);
     const auto audio = ea::utf8::ToPath(options.Audio.value_or(moviemux::kNoAudio));
     const auto movie = ea::utf8::ToPath(output);
-    if (!reelbinder_cli::StandardErrorIsTerminal()) {
+    if (!ea::platform::IsTerminal(ea::platform::StandardStream::Error)) {
         reelbinder_cli::NoProgress videoProgress;
         reelbinder_cli::NoProgress audioProgress;
         moviemux::ConvertToMovie(videoProgress, audioProgress, video, audio, movie);

@@ -4,7 +4,7 @@
 
 #include "driver/AVISaver.h"
 #include "driver/DemuxStream.h"
-#include "driver/Platform.h"
+#include "platform/Files.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ void DecodeStreams(const std::string& fileName)
 
 std::string NameStem(std::string_view fileName)
 {
-    const auto separator = std::find_if(fileName.rbegin(), fileName.rend(), platform::IsPathSeparator);
+    const auto separator = std::find_if(fileName.rbegin(), fileName.rend(), ea::platform::IsPathSeparator);
     std::string_view stem = fileName.substr(static_cast<std::size_t>(fileName.rend() - separator));
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string_view::npos)

@@ -5,7 +5,7 @@
 #include "driver/File.h"
 
 #include "RunError.h"
-#include "driver/Platform.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <array>
@@ -210,7 +210,7 @@ File::File(std::FILE* handle, std::string name, bool writing)
 File File::OpenRead(const std::string& path)
 {
     errno = 0;
-    std::FILE* f = platform::OpenFile(path, "rb");
+    std::FILE* f = ea::platform::OpenFile(path, "rb");
     if (f == nullptr)
         throw RunError("cannot open '" + path + "': " + Reason(errno));
     std::setvbuf(f, nullptr, _IONBF, 0);
@@ -220,7 +220,7 @@ File File::OpenRead(const std::string& path)
 File File::Create(const std::string& path)
 {
     errno = 0;
-    std::FILE* f = platform::OpenFile(path, "wb");
+    std::FILE* f = ea::platform::OpenFile(path, "wb");
     if (f == nullptr)
         throw RunError("cannot create '" + path + "': " + Reason(errno));
     std::setvbuf(f, nullptr, _IONBF, 0);
@@ -300,7 +300,7 @@ File::Outcome File::Perform(const Transfer& t, std::int64_t handleAt) noexcept
 {
     if (t.At != handleAt) {
         errno = 0;
-        if (!platform::SeekFile(t.Handle, t.At))
+        if (!ea::platform::SeekFile(t.Handle, t.At))
             return {0, -1, "seek in", errno};
     }
     errno = 0;
@@ -590,7 +590,7 @@ std::int64_t File::Size()
     Flush();
     SettleAll();
     errno = 0;
-    const std::int64_t size = platform::FileLength(handle_);
+    const std::int64_t size = ea::platform::FileLength(handle_);
     handlePosition_ = size;
     if (size < 0)
         Fail("find the size of", errno);

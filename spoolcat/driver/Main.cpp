@@ -1,18 +1,26 @@
 // spoolcat's entry: the banner, the usage when no file is named, else the decoding run.
 #include "driver/DecodeFile.h"
-#include "driver/Platform.h"
+#include "platform/Console.h"
 #include "platform/Utf8.h"
 
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+// The square bullet of the banner in the console's character set: the OEM code page on Windows.
+#ifdef _WIN32
+constexpr std::string_view kBannerBullet = "\xFE";
+#else
+constexpr std::string_view kBannerBullet = "\u25A0";
+#endif
+
 void PrintBanner()
 {
-    using spoolcat::platform::SetConsoleColour;
-    std::cout << "Spoolcatter v0.6c * BETA * feb-2k5 " << spoolcat::platform::BannerBullet()
+    using ea::platform::SetConsoleColour;
+    std::cout << "Spoolcatter v0.6c * BETA * feb-2k5 " << kBannerBullet
               << " by the Spoolcatter authors" << '\n';
     SetConsoleColour(12);
     std::cout << "That's an EARLY BETA version. It IS contain bugs. It WILL crash. I KNOW that." << '\n';
