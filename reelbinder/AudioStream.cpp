@@ -2,6 +2,7 @@
 #include "AudioStream.h"
 
 #include "MovieMux.h"
+#include "MuxFiles.h"
 
 #include <array>
 
@@ -14,38 +15,38 @@ constexpr std::uint32_t kMinHeaderChunkBytes = 16;
 
 } // namespace
 
-AudioStream::AudioStream(const std::filesystem::path& name) : file_(name)
+AudioStream::AudioStream(const std::filesystem::path& name) : file_(OpenInput(name)), size_(SizeOf(file_))
 {
     std::array<std::uint8_t, ea::ChunkHeader::kBytes> head{};
-    if (file_.Size() < head.size())
+    if (size_ < head.size())
         throw MuxError("Wrong sound data!");
-    file_.Read(head);
+    file_.ReadExact(head);
     const ea::ChunkHeader schl = ea::ChunkHeader::Load(head.data());
-    if (schl.id != ea::kSCHl || schl.size < kMinHeaderChunkBytes || schl.size > file_.Size())
+    if (schl.id != ea::kSCHl || schl.size < kMinHeaderChunkBytes || schl.size > size_)
         throw MuxError("Wrong sound data!");
     headerSize_ = schl.size;
     file_.Seek(0);
 }
 
-void AudioStream::CopyHeader(TempOutputFile& movie)
+void AudioStream::CopyHeader(ea::io::AtomicOutputFile& movie)
 {
     file_.Seek(0);
     movie.CopyFrom(file_, headerSize_);
 }
 
-bool AudioStream::CopyNextChunk(TempOutputFile& movie)
+bool AudioStream::CopyNextChunk(ea::io::AtomicOutputFile& movie)
 {
     if (ended_)
         return false;
     std::array<std::uint8_t, ea::ChunkHeader::kBytes> head{};
-    if (file_.Size() - file_.Position() < head.size()) {
+    const std::uint64_t start = Position();
+    if (size_ - start < head.size()) {
         ended_ = true;
         return false;
     }
-    const std::uint64_t start = file_.Position();
-    file_.Read(head);
+    file_.ReadExact(head);
     const ea::ChunkHeader chunk = ea::ChunkHeader::Load(head.data());
-    if (chunk.size < head.size() || chunk.size > file_.Size() - start) {
+    if (chunk.size < head.size() || chunk.size > size_ - start) {
         ended_ = true;
         return false;
     }

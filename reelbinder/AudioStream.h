@@ -2,31 +2,33 @@
 // ("SCCl", "SCDl", "SCLl", "SCEl"), which the movie takes one after each frame, copied whole.
 #pragma once
 
-#include "InputFile.h"
-#include "TempOutputFile.h"
+#include "io/AtomicOutputFile.h"
+#include "io/File.h"
 
 #include <cstdint>
+#include <filesystem>
 
 namespace moviemux {
 
 class AudioStream {
 public:
     // Opens the file and checks its "SCHl" chunk; throws MuxError("Wrong sound data!") when the
-    // file does not start with one that fits in it.
+    // file does not start with one that fits in it, FileError when it cannot be read.
     explicit AudioStream(const std::filesystem::path& name);
 
-    std::uint64_t Size() const noexcept { return file_.Size(); }
-    std::uint64_t Position() const noexcept { return file_.Position(); }
+    std::uint64_t Size() const noexcept { return size_; }
+    std::uint64_t Position() const noexcept { return static_cast<std::uint64_t>(file_.Position()); }
 
     // Copies the "SCHl" chunk.
-    void CopyHeader(TempOutputFile& movie);
+    void CopyHeader(ea::io::AtomicOutputFile& movie);
 
     // Copies the next chunk; false when the stream is used up. A chunk whose size is below a head's
     // or runs past the end of the file ends the stream where it stands.
-    bool CopyNextChunk(TempOutputFile& movie);
+    bool CopyNextChunk(ea::io::AtomicOutputFile& movie);
 
 private:
-    InputFile file_;
+    ea::io::File file_;
+    std::uint64_t size_ = 0;
     std::uint32_t headerSize_ = 0;
     bool ended_ = false;
 };

@@ -3,6 +3,7 @@
 #include "AviReader.h"
 
 #include "MovieMux.h"
+#include "MuxFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -55,46 +56,46 @@ struct RiffChunk {
 };
 
 // The chunk head at position inside a list that ends at end; nothing when no head fits there.
-std::optional<RiffChunk> ReadChunkAt(InputFile& avi, std::uint64_t position, std::uint64_t end)
+std::optional<RiffChunk> ReadChunkAt(ea::io::File& avi, std::uint64_t position, std::uint64_t end)
 {
     if (position >= end || end - position < ea::ChunkHeader::kBytes)
         return std::nullopt;
     std::array<std::uint8_t, ea::ChunkHeader::kBytes> head{};
-    avi.ReadAt(position, head);
+    ReadAt(avi, position, head);
     const ea::ChunkHeader h = ea::ChunkHeader::Load(head.data());
     return RiffChunk{h.id, h.size, position + ea::ChunkHeader::kBytes};
 }
 
 // The list type of a "LIST" chunk, 0 for any other chunk.
-ea::FourCC ListType(InputFile& avi, const RiffChunk& chunk)
+ea::FourCC ListType(ea::io::File& avi, const RiffChunk& chunk)
 {
-    if (chunk.Id != kLIST || chunk.Size < 4 || chunk.Data + 4 > avi.Size())
+    if (chunk.Id != kLIST || chunk.Size < 4 || chunk.Data + 4 > SizeOf(avi))
         return 0;
     std::array<std::uint8_t, 4> type{};
-    avi.ReadAt(chunk.Data, type);
+    ReadAt(avi, chunk.Data, type);
     return ea::LoadFourCC(type.data());
 }
 
-MuxError ChunkPastList(InputFile& avi, const RiffChunk& chunk)
+MuxError ChunkPastList(ea::io::File& avi, const RiffChunk& chunk)
 {
     return MuxError(QuotedName(avi.Name()) + ": chunk \"" + ea::FourCCText(chunk.Id).data() + "\" at " +
                     std::to_string(chunk.Data - ea::ChunkHeader::kBytes) + " runs past the end of its list");
 }
 
 // Where the "AVI " form ends (cut to the file), or nothing when the file is no AVI.
-std::optional<std::uint64_t> RiffEnd(InputFile& avi)
+std::optional<std::uint64_t> RiffEnd(ea::io::File& avi)
 {
-    if (avi.Size() < 12)
+    if (SizeOf(avi) < 12)
         return std::nullopt;
     std::array<std::uint8_t, 12> head{};
-    avi.ReadAt(0, head);
+    ReadAt(avi, 0, head);
     if (ea::LoadFourCC(head.data()) != kRIFF || ea::LoadFourCC(head.data() + 8) != kAVI)
         return std::nullopt;
-    return std::min<std::uint64_t>(8 + std::uint64_t{ea::LoadLE32(head.data() + 4)}, avi.Size());
+    return std::min<std::uint64_t>(8 + std::uint64_t{ea::LoadLE32(head.data() + 4)}, SizeOf(avi));
 }
 
 // The first chunk with the id among the list's chunks.
-std::optional<RiffChunk> FindChunk(InputFile& avi, const RiffChunk& list, ea::FourCC id)
+std::optional<RiffChunk> FindChunk(ea::io::File& avi, const RiffChunk& list, ea::FourCC id)
 {
     for (auto c = ReadChunkAt(avi, list.Data + 4, list.End()); c; c = ReadChunkAt(avi, c->Next(), list.End())) {
         if (c->End() > list.End())
@@ -105,12 +106,12 @@ std::optional<RiffChunk> FindChunk(InputFile& avi, const RiffChunk& list, ea::Fo
     return std::nullopt;
 }
 
-std::optional<AviVideoStream> LoadVideoStreamHeader(InputFile& avi, const RiffChunk& strh, unsigned stream)
+std::optional<AviVideoStream> LoadVideoStreamHeader(ea::io::File& avi, const RiffChunk& strh, unsigned stream)
 {
     if (strh.Size < kStreamHeaderBytes || stream > 99)
         return std::nullopt;
     std::array<std::uint8_t, kStreamHeaderBytes> h{};
-    avi.ReadAt(strh.Data, h);
+    ReadAt(avi, strh.Data, h);
     AviVideoStream video;
     video.Header.CodecTag = ea::LoadFourCC(h.data() + 4);
     video.Header.FrameScale = ea::LoadLE32(h.data() + 20);
@@ -125,13 +126,13 @@ std::optional<AviVideoStream> LoadVideoStreamHeader(InputFile& avi, const RiffCh
 
 // The entries in use of the stream's "indx" chunk when it is a super index; the chunk lies
 // within "strl", so its entries lie within the file.
-std::optional<FileRange> FindSuperIndex(InputFile& avi, const RiffChunk& strl)
+std::optional<FileRange> FindSuperIndex(ea::io::File& avi, const RiffChunk& strl)
 {
     const auto indx = FindChunk(avi, strl, kIndx);
     if (!indx || indx->Size < kOdmlIndexHeaderBytes)
         return std::nullopt;
     std::array<std::uint8_t, kOdmlIndexHeaderBytes> h{};
-    avi.ReadAt(indx->Data, h);
+    ReadAt(avi, indx->Data, h);
     if (ea::LoadLE16(h.data()) != kSuperEntryLongs || h[3] != kIndexOfIndexes)
         return std::nullopt;
     const std::uint64_t room = (indx->Size - kOdmlIndexHeaderBytes) / kSuperEntryBytes;
@@ -143,7 +144,7 @@ std::optional<FileRange> FindSuperIndex(InputFile& avi, const RiffChunk& strl)
 }
 
 // Streams are numbered by the order of their "strl" lists; the first "vids" one is the video.
-std::optional<AviVideoStream> FindVideoStream(InputFile& avi, const RiffChunk& hdrl)
+std::optional<AviVideoStream> FindVideoStream(ea::io::File& avi, const RiffChunk& hdrl)
 {
     unsigned stream = 0;
     for (auto c = ReadChunkAt(avi, hdrl.Data + 4, hdrl.End()); c; c = ReadChunkAt(avi, c->Next(), hdrl.End())) {
@@ -153,7 +154,7 @@ std::optional<AviVideoStream> FindVideoStream(InputFile& avi, const RiffChunk& h
             continue;
         if (const auto strh = FindChunk(avi, *c, kStrh); strh && strh->Size >= 4) {
             std::array<std::uint8_t, 4> type{};
-            avi.ReadAt(strh->Data, type);
+            ReadAt(avi, strh->Data, type);
             if (ea::LoadFourCC(type.data()) == kVids) {
                 auto video = LoadVideoStreamHeader(avi, *strh, stream);
                 if (video)
@@ -168,7 +169,7 @@ std::optional<AviVideoStream> FindVideoStream(InputFile& avi, const RiffChunk& h
 
 // The "dmlh" count of the frames of every part, from the "odml" list in "hdrl"; nothing where
 // the list or a count is missing, or where the count is 0, as a writer leaves it unfilled.
-std::optional<std::uint32_t> FindTotalFrames(InputFile& avi, const RiffChunk& hdrl)
+std::optional<std::uint32_t> FindTotalFrames(ea::io::File& avi, const RiffChunk& hdrl)
 {
     for (auto c = ReadChunkAt(avi, hdrl.Data + 4, hdrl.End()); c; c = ReadChunkAt(avi, c->Next(), hdrl.End())) {
         if (c->End() > hdrl.End())
@@ -179,7 +180,7 @@ std::optional<std::uint32_t> FindTotalFrames(InputFile& avi, const RiffChunk& hd
         if (!dmlh || dmlh->Size < 4)
             return std::nullopt;
         std::array<std::uint8_t, 4> total{};
-        avi.ReadAt(dmlh->Data, total);
+        ReadAt(avi, dmlh->Data, total);
         if (ea::LoadLE32(total.data()) == 0)
             return std::nullopt;
         return ea::LoadLE32(total.data());
@@ -189,7 +190,7 @@ std::optional<std::uint32_t> FindTotalFrames(InputFile& avi, const RiffChunk& hd
 
 } // namespace
 
-std::optional<AviVideoStream> ReadVideoStream(InputFile& avi)
+std::optional<AviVideoStream> ReadVideoStream(ea::io::File& avi)
 {
     const auto riffEnd = RiffEnd(avi);
     if (!riffEnd)
@@ -209,7 +210,7 @@ std::optional<AviVideoStream> ReadVideoStream(InputFile& avi)
     return std::nullopt;
 }
 
-AviLayout LocateAviLayout(InputFile& avi)
+AviLayout LocateAviLayout(ea::io::File& avi)
 {
     const auto video = ReadVideoStream(avi);
     if (!video)
@@ -241,7 +242,7 @@ AviLayout LocateAviLayout(InputFile& avi)
     return AviLayout{*video, *movi, nextPart, *index, video->SuperIndex.has_value()};
 }
 
-MoviWalker::MoviWalker(InputFile& avi, const AviLayout& layout)
+MoviWalker::MoviWalker(ea::io::File& avi, const AviLayout& layout)
     : avi_(avi), frameTag_(layout.Video.FrameTag), position_(layout.Movi.Begin), moviEnd_(layout.Movi.End),
       nextPart_(layout.NextPart)
 {
@@ -270,7 +271,7 @@ bool MoviWalker::NextFrame(std::uint32_t& frameSize)
             afterRecord_ = c->Next();
             position_ = record_->Begin;
         } else if (c->Id == frameTag_) {
-            avi_.Seek(c->Data);
+            SeekTo(avi_, c->Data);
             frameSize = c->Size;
             return true;
         }
@@ -280,20 +281,20 @@ bool MoviWalker::NextFrame(std::uint32_t& frameSize)
 bool MoviWalker::EnterNextPart()
 {
     const std::uint64_t at = nextPart_;
-    if (at >= avi_.Size() || avi_.Size() - at < 4)
+    if (at >= SizeOf(avi_) || SizeOf(avi_) - at < 4)
         return false;
     std::array<std::uint8_t, 12> head{};
-    avi_.ReadAt(at, std::span(head).first(4));
+    ReadAt(avi_, at, std::span(head).first(4));
     if (ea::LoadFourCC(head.data()) != kRIFF)
         return false;
     const std::string where = QuotedName(avi_.Name()) + ": the RIFF part at " + std::to_string(at);
-    if (avi_.Size() - at < head.size())
+    if (SizeOf(avi_) - at < head.size())
         throw MuxError(where + " is cut short by the end of the file");
-    avi_.ReadAt(at, head);
+    ReadAt(avi_, at, head);
     if (ea::LoadFourCC(head.data() + 8) != kAVIX)
         return false;
     const RiffChunk part{kRIFF, ea::LoadLE32(head.data() + 4), at + ea::ChunkHeader::kBytes};
-    if (part.End() > avi_.Size())
+    if (part.End() > SizeOf(avi_))
         throw MuxError(where + " runs past the end of the file");
     for (auto c = ReadChunkAt(avi_, part.Data + 4, part.End()); c; c = ReadChunkAt(avi_, c->Next(), part.End())) {
         if (c->End() > part.End())
@@ -309,14 +310,14 @@ bool MoviWalker::EnterNextPart()
 }
 
 KeyFrameIndex::KeyFrameIndex(const std::filesystem::path& aviName, const AviLayout& layout)
-    : index_(aviName), frameTag_(layout.Video.FrameTag), end_(layout.Index.End)
+    : index_(OpenInput(aviName)), frameTag_(layout.Video.FrameTag), end_(layout.Index.End)
 {
     if (layout.OpenDmlIndex) {
-        superIndex_.emplace(aviName);
-        superIndex_->Seek(layout.Index.Begin);
+        superIndex_.emplace(OpenInput(aviName));
+        SeekTo(*superIndex_, layout.Index.Begin);
         superEnd_ = layout.Index.End;
     } else {
-        index_.Seek(layout.Index.Begin);
+        SeekTo(index_, layout.Index.Begin);
     }
 }
 
@@ -328,8 +329,8 @@ bool KeyFrameIndex::NextFrameIsKey()
 bool KeyFrameIndex::NextIdx1Mark()
 {
     std::array<std::uint8_t, kIndexEntryBytes> entry{};
-    while (end_ - index_.Position() >= kIndexEntryBytes) {
-        index_.Read(entry);
+    while (end_ - PositionOf(index_) >= kIndexEntryBytes) {
+        index_.ReadExact(entry);
         if (ea::LoadFourCC(entry.data()) == frameTag_)
             return (ea::LoadLE32(entry.data() + 4) & kIndexKeyFrame) != 0;
     }
@@ -343,28 +344,28 @@ bool KeyFrameIndex::NextStandardIndexMark()
             return false;
     }
     std::array<std::uint8_t, kStandardEntryBytes> entry{};
-    index_.Read(entry);
+    index_.ReadExact(entry);
     --entriesLeft_;
     return (ea::LoadLE32(entry.data() + 4) & kStandardDeltaFrame) == 0;
 }
 
 bool KeyFrameIndex::OpenNextStandardIndex()
 {
-    if (superEnd_ - superIndex_->Position() < kSuperEntryBytes)
+    if (superEnd_ - PositionOf(*superIndex_) < kSuperEntryBytes)
         return false;
     std::array<std::uint8_t, kSuperEntryBytes> entry{};
-    superIndex_->Read(entry);
+    superIndex_->ReadExact(entry);
     const std::uint64_t at = ea::LoadLE64(entry.data());
-    const std::uint64_t fileSize = index_.Size();
+    const std::uint64_t fileSize = SizeOf(index_);
     std::array<std::uint8_t, ea::ChunkHeader::kBytes + kOdmlIndexHeaderBytes> head{};
     bool usable = at >= standardEnd_ && at <= fileSize && fileSize - at >= head.size();
     if (usable) {
-        index_.ReadAt(at, head); // leaves index_ at the first entry
+        ReadAt(index_, at, head); // leaves index_ at the first entry
         usable = ea::LoadLE16(head.data() + 8) == kStandardEntryLongs && head[11] == kIndexOfChunks &&
                  ea::LoadFourCC(head.data() + 16) == frameTag_;
     }
     if (!usable) {
-        superIndex_->Seek(superEnd_); // the marks end: no later entry is read
+        SeekTo(*superIndex_, superEnd_); // the marks end: no later entry is read
         return false;
     }
     // The entries end with the chunk, cut to the file; a chunk too short for its header has none.

@@ -5,10 +5,11 @@
 // ever leaves the file or loses alignment.
 #pragma once
 
-#include "InputFile.h"
 #include "ea/Container.h"
+#include "io/File.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace moviemux {
@@ -39,11 +40,11 @@ struct AviLayout {
 };
 
 // The first video stream's header, or nothing when the file is no AVI with a video stream.
-std::optional<AviVideoStream> ReadVideoStream(InputFile& avi);
+std::optional<AviVideoStream> ReadVideoStream(ea::io::File& avi);
 
 // The video stream, the first "movi" list and the index; throws MuxError when one is missing
 // ("idx1" is not needed where the video stream has a super index).
-AviLayout LocateAviLayout(InputFile& avi);
+AviLayout LocateAviLayout(ea::io::File& avi);
 
 // Walks the "movi" lists to the frames of the video stream, in order. "LIST" "rec " groups are
 // entered; every other chunk (other streams, "JUNK", "ix00" indexes, other lists) is stepped over.
@@ -56,7 +57,7 @@ AviLayout LocateAviLayout(InputFile& avi);
 // "movi" list does, so no frame is ever left out without a word.
 class MoviWalker {
 public:
-    MoviWalker(InputFile& avi, const AviLayout& layout);
+    MoviWalker(ea::io::File& avi, const AviLayout& layout);
 
     // Moves to the next frame and leaves the input at its first byte; false after the last.
     bool NextFrame(std::uint32_t& frameSize);
@@ -65,7 +66,7 @@ private:
     // Moves to the "movi" list of the part at nextPart_; false when no "AVIX" part starts there.
     bool EnterNextPart();
 
-    InputFile& avi_;
+    ea::io::File& avi_;
     ea::FourCC frameTag_;
     std::uint64_t position_;
     std::uint64_t moviEnd_;
@@ -96,11 +97,11 @@ private:
     // Moves index_ to the entries of the next standard index; false when the marks end.
     bool OpenNextStandardIndex();
 
-    InputFile index_; // "idx1", or the standard index being read
+    ea::io::File index_; // "idx1", or the standard index being read
     ea::FourCC frameTag_;
     std::uint64_t end_; // of the "idx1" entries
     // The super index, read through a handle of its own so that each handle moves forwards.
-    std::optional<InputFile> superIndex_;
+    std::optional<ea::io::File> superIndex_;
     std::uint64_t superEnd_ = 0;
     std::uint64_t entriesLeft_ = 0;  // in the standard index being read
     std::uint64_t standardEnd_ = 0; // where that standard index ends

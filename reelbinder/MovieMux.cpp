@@ -4,8 +4,8 @@
 
 #include "AudioStream.h"
 #include "AviReader.h"
-#include "InputFile.h"
-#include "TempOutputFile.h"
+#include "MuxFiles.h"
+#include "io/AtomicOutputFile.h"
 
 #include <array>
 #include <cctype>
@@ -19,10 +19,10 @@ namespace {
 // The bytes 8-11 of an audio stream file: the marker of its "SCHl" chunk.
 constexpr std::uint64_t kAudioMarkerOffset = 8;
 
-void WriteFrame(TempOutputFile& movie, InputFile& avi, std::uint32_t frameSize, bool key)
+void WriteFrame(ea::io::AtomicOutputFile& movie, ea::io::File& avi, std::uint32_t frameSize, bool key)
 {
     if (frameSize > std::numeric_limits<std::uint32_t>::max() - ea::ChunkHeader::kBytes)
-        throw MuxError(QuotedName(avi.Name()) + ": a frame at " + std::to_string(avi.Position()) +
+        throw MuxError(QuotedName(avi.Name()) + ": a frame at " + std::to_string(PositionOf(avi)) +
                        " is too large for a movie");
     std::array<std::uint8_t, ea::ChunkHeader::kBytes> head{};
     const auto chunkSize = static_cast<std::uint32_t>(frameSize + head.size());
@@ -34,32 +34,33 @@ void WriteFrame(TempOutputFile& movie, InputFile& avi, std::uint32_t frameSize, 
 // The four bytes after "SCHl" and its size, or nothing when the file is shorter.
 std::optional<ea::FourCC> ReadAudioMarker(const std::filesystem::path& FileName)
 {
-    InputFile file(FileName);
-    if (file.Size() < kAudioMarkerOffset + 4)
+    ea::io::File file = OpenInput(FileName);
+    if (SizeOf(file) < kAudioMarkerOffset + 4)
         return std::nullopt;
     std::array<std::uint8_t, 4> marker{};
-    file.ReadAt(kAudioMarkerOffset, marker);
+    ReadAt(file, kAudioMarkerOffset, marker);
     return ea::LoadFourCC(marker.data());
 }
 
 } // namespace
 
+// Each operation tells a failure of the file layer in the builder's words.
 void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
                     const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
                     const std::filesystem::path& OutputFileName)
-{
+try {
     // The audio is checked first: a wrong audio stream stops the conversion before the AVI is read.
     std::optional<AudioStream> audio;
     if (AudioFileName != std::filesystem::path(kNoAudio)) {
         audio.emplace(AudioFileName);
         AudioProgress.SetMaximum(audio->Size());
     }
-    InputFile avi(VideoFileName);
-    VideoProgress.SetMaximum(avi.Size());
+    ea::io::File avi = OpenInput(VideoFileName);
+    VideoProgress.SetMaximum(SizeOf(avi));
     const AviLayout layout = LocateAviLayout(avi);
     KeyFrameIndex index(VideoFileName, layout);
 
-    TempOutputFile movie(OutputFileName);
+    ea::io::AtomicOutputFile movie(ea::utf8::FromPath(OutputFileName));
     movie.Write(layout.Video.Header.ToChunk());
     if (audio)
         audio->CopyHeader(movie);
@@ -68,7 +69,7 @@ void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
     MoviWalker walker(avi, layout);
     std::uint32_t frameSize = 0;
     while (walker.NextFrame(frameSize)) {
-        VideoProgress.SetPosition(avi.Position());
+        VideoProgress.SetPosition(PositionOf(avi));
         WriteFrame(movie, avi, frameSize, index.NextFrameIsKey());
         if (audio) {
             AudioProgress.SetPosition(audio->Position());
@@ -81,17 +82,19 @@ void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
             AudioProgress.SetPosition(audio->Position());
     }
 
-    VideoProgress.SetPosition(avi.Position());
+    VideoProgress.SetPosition(PositionOf(avi));
     movie.Commit();
     if (audio)
         AudioProgress.SetPosition(audio->Position());
     VideoProgress.SetPosition(0);
     AudioProgress.SetPosition(0);
+} catch (const ea::io::FileError& failure) {
+    throw MuxErrorFrom(failure);
 }
 
 std::uint8_t GetVP6Profile(const std::filesystem::path& FileName)
-{
-    InputFile avi(FileName);
+try {
+    ea::io::File avi = OpenInput(FileName);
     const auto video = ReadVideoStream(avi);
     if (!video)
         return 0;
@@ -104,16 +107,20 @@ std::uint8_t GetVP6Profile(const std::filesystem::path& FileName)
     if (handler == "vp61")
         return 2;
     return 0;
+} catch (const ea::io::FileError& failure) {
+    throw MuxErrorFrom(failure);
 }
 
 bool IsGSTRStream(const std::filesystem::path& FileName)
-{
+try {
     return ReadAudioMarker(FileName) == ea::kGSTR;
+} catch (const ea::io::FileError& failure) {
+    throw MuxErrorFrom(failure);
 }
 
 void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header)
-{
-    InputFile avi(FileName);
+try {
+    ea::io::File avi = OpenInput(FileName);
     const auto video = ReadVideoStream(avi);
     if (!video)
         throw MuxError(QuotedName(FileName) + " is not an AVI file with a video stream");
@@ -124,14 +131,18 @@ void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Heade
     Header.MaxFrameSize = video->Header.MaxFrameSize;
     Header.FrameWidth = video->Header.FrameWidth;
     Header.FrameHeight = video->Header.FrameHeight;
+} catch (const ea::io::FileError& failure) {
+    throw MuxErrorFrom(failure);
 }
 
 void ReadSoundInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header)
-{
+try {
     const auto marker = ReadAudioMarker(FileName);
     if (!marker)
         throw MuxError(QuotedName(FileName) + " is too short for an audio stream");
     Header.CodecTag = *marker;
+} catch (const ea::io::FileError& failure) {
+    throw MuxErrorFrom(failure);
 }
 
 } // namespace moviemux

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "audio/EAXA.h"
-#include "driver/File.h"
+#include "io/File.h"
 #include "writers/RiffChunk.h"
 
 #include <array>
@@ -20,6 +20,9 @@ class Layer3Decoder;
 }
 
 namespace spoolcat {
+
+// The run reads and writes through the core's file layer.
+using ea::io::File;
 
 // Spare bytes after every chunk payload handed to a decoder; the Layer III glue writes one.
 inline constexpr std::size_t kPayloadSlack = 16;

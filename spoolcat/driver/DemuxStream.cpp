@@ -5,6 +5,7 @@
 #include "audio/AudioDispatch.h"
 #include "audio/AudioHeader.h"
 #include "audio/MpegAudio.h"
+#include "RunError.h"
 #include "driver/AVISaver.h"
 #include "writers/AviWriter.h"
 #include "writers/Outputs.h"
@@ -248,14 +249,19 @@ std::optional<std::int64_t> StreamWalk::StepBack()
 
 std::int64_t DemuxStream(TAVISaver& state, std::int64_t startPosition, const std::string& fileName)
 {
-    state.InputFile = File::OpenRead(fileName);
     try {
-        const std::int64_t next = StreamWalk(state, startPosition).Run();
-        state.InputFile.Close();
-        return next;
-    } catch (...) {
-        AbandonOutputs(state);
-        throw;
+        state.InputFile = File::OpenRead(fileName);
+        try {
+            const std::int64_t next = StreamWalk(state, startPosition).Run();
+            state.InputFile.Close();
+            return next;
+        } catch (...) {
+            AbandonOutputs(state);
+            throw;
+        }
+    } catch (const ea::io::FileError& e) {
+        // A file failure ends the run like any other, told in the file layer's words.
+        throw RunError(e.what());
     }
 }
 

@@ -2,7 +2,7 @@
 // once its payload is written, so lists can be filled without knowing their length in advance.
 #pragma once
 
-#include "driver/File.h"
+#include "io/File.h"
 
 #include <ea/Container.h>
 
@@ -12,6 +12,7 @@
 namespace spoolcat {
 
 using ea::FourCC;
+using ea::io::File;
 
 // The size placeholder of a chunk that is not finished yet.
 inline constexpr std::uint32_t ZeroSize = 0;

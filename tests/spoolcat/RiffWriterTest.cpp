@@ -1,8 +1,5 @@
-// The RIFF chunk writer and the checked file under it: sizes patched, pads at even offsets,
-// failing writes and the size limit reported as run failures.
-#include "RunError.h"
+// The RIFF chunk writer: sizes patched, pads at even offsets.
 #include "TestFiles.h"
-#include "driver/File.h"
 #include "writers/RiffChunk.h"
 
 #include <gtest/gtest.h>
@@ -89,54 +86,4 @@ TEST(RiffChunk, RiffFormAndEvenListEnd)
     EXPECT_EQ(eatest::FourCCAt(b, 0), "RIFF");
     EXPECT_EQ(LE32(b, 4), 16u);
     EXPECT_EQ(eatest::FourCCAt(b, 8), "WAVE");
-}
-
-TEST(File, FailuresAreRunErrors)
-{
-    eatest::ScratchDir dir;
-    EXPECT_THROW(File::OpenRead("missing.bin"), RunError);
-    EXPECT_THROW(File::Create("no/such/dir/out.bin"), RunError);
-
-    // A device that refuses writes: the failure surfaces by the close at the latest.
-    try {
-        File full = File::Create("/dev/full");
-        const Bytes block(1 << 17, 0x55);
-        full.Write(block);
-        full.Close();
-        FAIL() << "writing to /dev/full succeeded";
-    } catch (const RunError& e) {
-        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
-    }
-}
-
-TEST(File, WriteLimitStopsBeforeWriting)
-{
-    eatest::ScratchDir dir;
-    {
-        File f = File::Create("limited.bin");
-        f.SetWriteLimit(10);
-        f.Write(Bytes(8, 1));
-        EXPECT_THROW(f.Write(Bytes(3, 2)), RunError);
-        f.Write(Bytes(2, 3));
-        f.Close();
-    }
-    EXPECT_EQ(eatest::ReadFile("limited.bin"), (Bytes{1, 1, 1, 1, 1, 1, 1, 1, 3, 3}));
-}
-
-TEST(File, EmptySpansMoveNothing)
-{
-    // An empty PCM hand-over or payload has no storage behind it (a null data pointer).
-    const Bytes written = WriteWith([](File& f) {
-        f.Write(Bytes{});
-        f.Write(kFive);
-        f.Write(Bytes{});
-        EXPECT_EQ(f.Position(), 5);
-    });
-    EXPECT_EQ(written, kFive);
-    eatest::ScratchDir dir;
-    eatest::WriteFile("in.bin", kFive);
-    File in = File::OpenRead("in.bin");
-    Bytes none;
-    EXPECT_EQ(in.Read(none), 0u);
-    EXPECT_EQ(in.Position(), 0);
 }

@@ -1,0 +1,62 @@
+// The output written beside its target and renamed over it when complete.
+#include "io/AtomicOutputFile.h"
+
+#include "platform/Utf8.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace ea::io {
+
+namespace {
+
+constexpr int kNameAttempts = 64;
+
+// "<target>.<8 hex digits>.tmp", a name no file has yet.
+std::string FreeTemporaryName(const std::string& target)
+{
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string candidate = target + ".";
+        for (auto bits = static_cast<std::uint32_t>(pick()), i = 0u; i < 8; ++i, bits >>= 4)
+            candidate += kHex[bits & 0xF];
+        candidate += ".tmp";
+        std::error_code ec;
+        if (!std::filesystem::exists(utf8::ToPath(candidate), ec) && !ec)
+            return candidate;
+    }
+    throw FileError(FileOperation::NameTemporary, target, "no free temporary name");
+}
+
+} // namespace
+
+AtomicOutputFile::AtomicOutputFile(std::string target)
+    : target_(std::move(target)), file_(File::Create(FreeTemporaryName(target_)))
+{
+}
+
+AtomicOutputFile::~AtomicOutputFile()
+{
+    if (committed_)
+        return;
+    const std::string temporary = file_.Name();
+    file_ = File();
+    std::error_code ec;
+    std::filesystem::remove(utf8::ToPath(temporary), ec);
+}
+
+void AtomicOutputFile::Commit()
+{
+    file_.Close();
+    std::error_code ec;
+    std::filesystem::rename(utf8::ToPath(file_.Name()), utf8::ToPath(target_), ec);
+    if (ec)
+        throw FileError(FileOperation::Replace, target_, ec);
+    committed_ = true;
+}
+
+} // namespace ea::io
