@@ -1,18 +1,14 @@
 // Test support: running spoolcat and mpg123 and comparing with their output.
 #include "OutsideReference.h"
+#include "support/Command.h"
+#include "support/Files.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-namespace l3test {
-
-std::filesystem::path SharedDir()
-{
-    const std::filesystem::path dir = EAT_SHARED_DIR;
-    return std::filesystem::is_directory(dir) ? dir : std::filesystem::path{};
-}
+namespace eatest {
 
 eatest::CommandResult RunSpoolcat(const std::filesystem::path& input)
 {
@@ -92,4 +88,4 @@ Deviation CompareSamples(const Pcm& ours, const Pcm& expected)
     return d;
 }
 
-} // namespace l3test
+} // namespace eatest

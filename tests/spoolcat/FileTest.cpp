@@ -4,8 +4,9 @@
 // Each case runs the same steps on a byte vector and compares. And a device that refuses writes:
 // its failure, met on the worker thread, still ends the writing as a RunError.
 #include "RunError.h"
-#include "TestFiles.h"
 #include "driver/File.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 

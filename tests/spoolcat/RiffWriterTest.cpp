@@ -4,6 +4,8 @@
 #include "TestFiles.h"
 #include "driver/File.h"
 #include "writers/RiffChunk.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
