@@ -19,12 +19,7 @@ Pcm WavSamples(const std::filesystem::path& wav)
 {
     if (!std::filesystem::exists(wav))
         return {};
-    const auto file = eatest::ReadFile(wav);
-    const auto data = eatest::FindChunk(file, 12, file.size(), "data");
-    if (!data)
-        return {};
-    return eatest::Samples(eatest::Bytes(file.begin() + static_cast<std::ptrdiff_t>(data->Offset),
-                                         file.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
+    return eatest::WavSamples(eatest::ReadFile(wav));
 }
 
 AviContents ReadAvi(const std::filesystem::path& avi)

@@ -18,6 +18,7 @@
 using eatest::Bytes;
 using eatest::EaFixture;
 using eatest::EaPart;
+using eatest::WavSamples;
 using Pcm = std::vector<std::int16_t>;
 using Entries = std::vector<std::pair<std::string, Bytes>>;
 
@@ -128,15 +129,6 @@ std::vector<std::uint32_t> IndexFlags(const Bytes& avi)
         for (std::size_t at = idx1->Offset; at + 16 <= idx1->Offset + idx1->Size; at += 16)
             flags.push_back(eatest::LE32(avi, at + 4));
     return flags;
-}
-
-Pcm WavSamples(const Bytes& wav)
-{
-    const auto data = eatest::FindChunk(wav, 12, wav.size(), "data");
-    if (!data)
-        return {};
-    return eatest::Samples(Bytes(wav.begin() + static_cast<std::ptrdiff_t>(data->Offset),
-                                 wav.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
 }
 
 // A RIFF file whose outer size covers exactly the file: finished, nothing cut off.

@@ -3,6 +3,8 @@
 
 #include "ea/ByteOrder.h"
 
+#include <span>
+
 namespace eatest {
 
 std::uint32_t LE32(const Bytes& b, std::size_t at) { return ea::LoadLE32(b.data() + at); }
@@ -28,6 +30,14 @@ std::optional<RiffEntry> FindChunk(const Bytes& file, std::size_t begin, std::si
         if (e.Id == id && (listType.empty() || FourCCAt(file, e.Offset) == listType))
             return e;
     return std::nullopt;
+}
+
+std::vector<std::int16_t> WavSamples(const Bytes& wav)
+{
+    const auto data = FindChunk(wav, 12, wav.size(), "data");
+    if (!data)
+        return {};
+    return Samples(std::span(wav).subspan(data->Offset, data->Size));
 }
 
 } // namespace eatest

@@ -26,4 +26,7 @@ std::vector<RiffEntry> RiffChildren(const Bytes& file, std::size_t begin, std::s
 std::optional<RiffEntry> FindChunk(const Bytes& file, std::size_t begin, std::size_t end, const std::string& id,
                                    const std::string& listType = "");
 
+// The samples of a WAV file's "data" chunk; empty when there is none.
+std::vector<std::int16_t> WavSamples(const Bytes& wav);
+
 } // namespace eatest
