@@ -3,10 +3,11 @@
 // place, copies from file to file. Each case runs the same steps on a byte vector and compares.
 // And its failures: a device that refuses writes, reads past the end, the size limit, names that
 // cannot be opened; and the output that replaces its target only when committed.
-#include "TestFiles.h"
 #include "io/AtomicOutputFile.h"
 #include "io/File.h"
 #include "io/FileError.h"
+#include "support/Files.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

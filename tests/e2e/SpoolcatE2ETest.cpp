@@ -1,8 +1,12 @@
 // spoolcat end to end: the program's console and exit status, the real movies (every frame byte
 // for byte, ffmpeg decoding the AVI as it decodes the movie) and EA-XA streams from the test
 // encoder, whose decoded samples must equal ffmpeg's.
-#include "EaStream.h"
+#include "support/EaStream.h"
 #include "TestFiles.h"
+#include "support/ScratchDir.h"
+#include "support/Command.h"
+#include "support/Files.h"
+#include "support/EaMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +78,8 @@ Pcm CutLikeFfmpeg(const Pcm& ours, const std::vector<std::uint32_t>& chunkSample
 std::vector<std::uint32_t> ChunkSampleCounts(const Bytes& eaFile, bool bigEndian)
 {
     std::vector<std::uint32_t> counts;
-    for (const eatest::EaChunk& c : eatest::EaChunks(eaFile))
-        if (c.Id == "SCDl" && c.Payload.size() >= 4)
+    for (const eatest::EaChunk& c : eatest::ReadEaChunks(eaFile, eatest::EaLayout::Padded))
+        if (c.Id == ea::kSCDl && c.Payload.size() >= 4)
             counts.push_back(bigEndian ? ea::LoadBE32(c.Payload.data()) : ea::LoadLE32(c.Payload.data()));
     return counts;
 }
@@ -179,10 +183,10 @@ TEST_P(RealMovies, EveryFrameAndTheAudioAsFfmpegDecodesThem)
     const Bytes input = eatest::ReadFile(movie);
     std::vector<Bytes> frames;
     std::vector<bool> keys;
-    for (const eatest::EaChunk& c : eatest::EaChunks(input))
-        if (c.Id == "MV0K" || c.Id == "MV0F") {
+    for (const eatest::EaChunk& c : eatest::ReadEaChunks(input, eatest::EaLayout::Padded))
+        if (c.Id == ea::kMV0K || c.Id == ea::kMV0F) {
             frames.push_back(c.Payload);
-            keys.push_back(c.Id == "MV0K");
+            keys.push_back(c.Id == ea::kMV0K);
         }
     const AviContents avi = ReadAvi(eatest::ReadFile(stem + ".avi"));
     EXPECT_EQ(avi.Frames, frames);

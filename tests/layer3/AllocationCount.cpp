@@ -22,7 +22,7 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-namespace l3test {
+namespace eatest {
 
 AllocationCount::AllocationCount()
 {
@@ -34,4 +34,4 @@ AllocationCount::~AllocationCount() { gCounting = false; }
 
 int AllocationCount::Count() const { return gCount; }
 
-} // namespace l3test
+} // namespace eatest

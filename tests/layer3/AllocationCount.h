@@ -2,7 +2,7 @@
 // (the program's operator new is replaced for that).
 #pragma once
 
-namespace l3test {
+namespace eatest {
 
 class AllocationCount {
 public:
@@ -13,4 +13,4 @@ public:
     int Count() const;
 };
 
-} // namespace l3test
+} // namespace eatest

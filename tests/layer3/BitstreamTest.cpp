@@ -1,5 +1,5 @@
 // The bit reader, the EA header byte, the side information and the scale factors.
-#include "BitWriter.h"
+#include "support/BitWriter.h"
 
 #include "codec/layer3/BitReader.h"
 #include "codec/layer3/EaFrame.h"
@@ -86,7 +86,7 @@ TEST(HeaderByte, DecodesVersionRateModeAndChannels)
 
 TEST(SideInfo, ReadsWindowSwitchingFieldsAndRefusesBlockTypeZero)
 {
-    l3test::BitWriter w;
+    eatest::BitWriter w;
     // Channel 0: mixed short block; channel 1: window switching with the reserved block type 0.
     w.Put(100, 12), w.Put(20, 9), w.Put(150, 8), w.Put(7, 4), w.Put(1, 1);
     w.Put(2, 2), w.Put(1, 1), w.Put(5, 5), w.Put(9, 5), w.Put(1, 3), w.Put(2, 3), w.Put(3, 3);
@@ -156,10 +156,10 @@ TEST(ScaleFactors, GranuleOneKeepsTheGroupsThatScfsiFlags)
 {
     layer3::ChannelSideInfo side;
     side.ScalefacCompress = 15; // slen1 4, slen2 3
-    l3test::BitWriter first;
+    eatest::BitWriter first;
     for (int b = 0; b < 21; ++b)
         first.Put(static_cast<std::uint32_t>(b % 7 + 1), b < 11 ? 4 : 3);
-    l3test::BitWriter second; // bands 6..15 only, all 0
+    eatest::BitWriter second; // bands 6..15 only, all 0
     second.Put(0, 5 * 4 + 5 * 3);
 
     layer3::ChannelScaleFactors scale;

@@ -1,35 +1,38 @@
 // Codec-23 streams built in code, through the spoolcat program: what the run does with an
 // intensity-stereo granule, a stream of more than two channels and a second stream header
 // without an end between them.
-#include "FrameBuilder.h"
-#include "Mp3Repack.h"
+#include "support/FrameBuilder.h"
+#include "support/Mp3Repack.h"
 #include "OutsideReference.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using l3test::AppendChunk;
+using eatest::AppendChunk;
 
 std::vector<std::uint8_t> Count(std::uint32_t n) { return {static_cast<std::uint8_t>(n), 0, 0, 0}; }
 
 TEST(Codec23Run, IntensityStereoEndsTheRunWithTheFailureLine)
 {
     eatest::ScratchDir dir;
-    auto frames = l3test::Stamped(2, 0, 3);
-    frames.push_back(l3test::BuildFrame(0xC5, 1, std::vector<l3test::ChannelPart>(2))); // joint stereo, intensity
+    auto frames = eatest::Stamped(2, 0, 3);
+    frames.push_back(eatest::BuildFrame(0xC5, 1, std::vector<eatest::ChannelPart>(2))); // joint stereo, intensity
     std::vector<std::uint8_t> stream;
-    AppendChunk(stream, "SCHl", l3test::BuildAudioHeader(false, 2, 44100, 576 * 4 - 1105));
+    AppendChunk(stream, "SCHl", eatest::BuildAudioHeader(false, 2, 44100, 576 * 4 - 1105));
     AppendChunk(stream, "SCCl", Count(2));
-    AppendChunk(stream, "SCDl", l3test::BuildScdlPayload(576 * 3 - 1105, {frames[0], frames[1], frames[2]}));
-    AppendChunk(stream, "SCDl", l3test::BuildScdlPayload(576, {frames[3]}));
+    AppendChunk(stream, "SCDl", eatest::BuildScdlPayload(576 * 3 - 1105, {frames[0], frames[1], frames[2]}));
+    AppendChunk(stream, "SCDl", eatest::BuildScdlPayload(576, {frames[3]}));
     AppendChunk(stream, "SCEl", {});
     eatest::WriteFile("stream.asf", stream);
 
-    const auto run = l3test::RunSpoolcat("stream.asf");
+    const auto run = eatest::RunSpoolcat("stream.asf");
     EXPECT_TRUE(run.Out.ends_with("Processing...UhOh. Something went wrong. I give up.\n")) << run.Out;
     // What came before the failing chunk stays in the file.
-    EXPECT_EQ(l3test::WavSamples("stream.wav").size(), 2u * (576 * 3 - 1105));
+    EXPECT_EQ(eatest::WavSamples("stream.wav").size(), 2u * (576 * 3 - 1105));
 }
 
 TEST(Codec23Run, MoreThanTwoChannelsLeaveTheAudioOut)
@@ -38,17 +41,17 @@ TEST(Codec23Run, MoreThanTwoChannelsLeaveTheAudioOut)
     std::vector<std::uint8_t> movie;
     const eatest::Bytes key(50, 1), delta(51, 2);
     AppendChunk(movie, "MVhd", eatest::MovieHeader(64, 48, 2, 64, 25, 1));
-    AppendChunk(movie, "SCHl", l3test::BuildAudioHeader(false, 3, 44100, 47));
+    AppendChunk(movie, "SCHl", eatest::BuildAudioHeader(false, 3, 44100, 47));
     AppendChunk(movie, "SCCl", Count(1));
     AppendChunk(movie, "MV0K", key);
-    AppendChunk(movie, "SCDl", l3test::BuildScdlPayload(47, l3test::Stamped(2, 0, 2)));
+    AppendChunk(movie, "SCDl", eatest::BuildScdlPayload(47, eatest::Stamped(2, 0, 2)));
     AppendChunk(movie, "MV0F", delta);
     AppendChunk(movie, "SCEl", {});
     eatest::WriteFile("clip.vp6", movie);
 
-    const auto run = l3test::RunSpoolcat("clip.vp6");
+    const auto run = eatest::RunSpoolcat("clip.vp6");
     EXPECT_TRUE(run.Out.ends_with("unsupp audio channels = 3\nProcessing... Done!\n")) << run.Out;
-    const auto avi = l3test::ReadAvi("clip.avi");
+    const auto avi = eatest::ReadAvi("clip.avi");
     EXPECT_EQ(avi.frames, (std::vector<eatest::Bytes>{key, delta}));
     EXPECT_TRUE(avi.audio.empty());
 }
@@ -58,22 +61,22 @@ TEST(Codec23Run, MoreThanTwoChannelsLeaveTheAudioOut)
 TEST(Codec23Run, SecondHeaderWithoutEndStartsAFreshDecoder)
 {
     eatest::ScratchDir dir;
-    const auto header = l3test::BuildAudioHeader(false, 1, 44100, 94);
+    const auto header = eatest::BuildAudioHeader(false, 1, 44100, 94);
     std::vector<std::uint8_t> stream;
     AppendChunk(stream, "SCHl", header);
     AppendChunk(stream, "SCCl", Count(2));
-    AppendChunk(stream, "SCDl", l3test::BuildScdlPayload(47, l3test::Stamped(1, 0, 2)));
+    AppendChunk(stream, "SCDl", eatest::BuildScdlPayload(47, eatest::Stamped(1, 0, 2)));
     AppendChunk(stream, "SCHl", header);
-    AppendChunk(stream, "SCDl", l3test::BuildScdlPayload(47, l3test::Stamped(1, 0, 2)));
+    AppendChunk(stream, "SCDl", eatest::BuildScdlPayload(47, eatest::Stamped(1, 0, 2)));
     AppendChunk(stream, "SCEl", {});
     eatest::WriteFile("stream.asf", stream);
 
-    const auto run = l3test::RunSpoolcat("stream.asf");
+    const auto run = eatest::RunSpoolcat("stream.asf");
     EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
-    auto expected = l3test::Ramp(1105, 47);
-    const auto again = l3test::Ramp(1105, 47);
+    auto expected = eatest::Ramp(1105, 47);
+    const auto again = eatest::Ramp(1105, 47);
     expected.insert(expected.end(), again.begin(), again.end());
-    EXPECT_EQ(l3test::WavSamples("stream.wav"), expected);
+    EXPECT_EQ(eatest::WavSamples("stream.wav"), expected);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "audio/MpegAudio.h"
 #include "codec/layer3/Layer3Decoder.h"
 #include "spoolcat/RunError.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
+#include "support/EaMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +30,22 @@ class Conformance : public testing::TestWithParam<ConformanceCase> {};
 
 TEST_P(Conformance, ThroughSpoolcat)
 {
-    const auto shared = l3test::SharedDir();
+    const auto shared = eatest::SharedDir();
     if (shared.empty())
         GTEST_SKIP() << "shared reference data not found (EAT_SHARED_DIR)";
     const ConformanceCase c = GetParam();
     const auto dir = shared / "conformance";
     eatest::ScratchDir scratch;
-    const auto run = l3test::RunSpoolcat(dir / (std::string(c.name) + ".asf"));
+    const auto run = eatest::RunSpoolcat(dir / (std::string(c.name) + ".asf"));
 
     if (c.failureCode) {
         EXPECT_TRUE(run.Out.ends_with("UhOh. Something went wrong. I give up.\n")) << run.Out;
         return;
     }
     EXPECT_TRUE(run.Out.ends_with(" Done!\n")) << run.Out;
-    const auto ours = l3test::WavSamples(std::string(c.name) + ".wav");
+    const auto ours = eatest::WavSamples(std::string(c.name) + ".wav");
     const auto expected = eatest::Samples(eatest::ReadFile(dir / (std::string(c.name) + ".expected.pcm")));
-    const auto d = l3test::CompareSamples(ours, expected);
+    const auto d = eatest::CompareSamples(ours, expected);
     std::cout << c.name << ": largest deviation " << d.largest << " over " << d.compared << " samples\n";
     EXPECT_LE(d.largest, 1) << "at sample " << d.at;
 }
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, Conformance,
 // The failure line says nothing of the cause: the code the decoder raised does.
 TEST(Conformance, FailureStreamsRaiseTheCodeOfTheMissingFeature)
 {
-    const auto shared = l3test::SharedDir();
+    const auto shared = eatest::SharedDir();
     if (shared.empty())
         GTEST_SKIP() << "shared reference data not found (EAT_SHARED_DIR)";
     const std::pair<const char*, std::uint32_t> cases[] = {{"l3-he_mode", 0xC0DE0015u},
@@ -78,8 +81,8 @@ TEST(Conformance, FailureStreamsRaiseTheCodeOfTheMissingFeature)
         std::vector<float> left(spoolcat::kMpegOutSamples), right(spoolcat::kMpegOutSamples);
         std::vector<std::int16_t> pcm;
         try {
-            for (const auto& chunk : eatest::EaChunks(file))
-                if (chunk.Id == "SCDl")
+            for (const auto& chunk : eatest::ReadEaChunks(file, eatest::EaLayout::Padded))
+                if (chunk.Id == ea::kSCDl)
                     spoolcat::DecodeMpegPayload(*decoder, chunk.Payload, 1, left, right, pcm);
             ADD_FAILURE() << name << ": no failure";
         } catch (const spoolcat::RunError& e) {

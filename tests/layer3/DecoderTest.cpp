@@ -2,12 +2,13 @@
 // that turns a chunk into 16-bit PCM: trusted and untrusted counts, frames that do not fit,
 // reserved fields, channel counts that disagree, and the sample conversion.
 #include "AllocationCount.h"
-#include "FrameBuilder.h"
-#include "Mp3Repack.h"
+#include "support/FrameBuilder.h"
+#include "support/Mp3Repack.h"
 
 #include "audio/MpegAudio.h"
 #include "codec/layer3/Layer3Decoder.h"
 #include "spoolcat/RunError.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@
 
 namespace {
 
-using l3test::Frames;
-using l3test::Ramp;
-using l3test::Stamped;
-using l3test::StampedFrame;
+using eatest::Frames;
+using eatest::Ramp;
+using eatest::Stamped;
+using eatest::StampedFrame;
 
 std::vector<std::uint8_t> Joined(const Frames& frames)
 {
@@ -38,7 +39,7 @@ public:
     // One SCDl payload through the glue; the PCM as 16-bit samples.
     std::vector<std::int16_t> Chunk(std::uint32_t n, const Frames& frames)
     {
-        return ChunkPayload(l3test::BuildScdlPayload(n, frames));
+        return ChunkPayload(eatest::BuildScdlPayload(n, frames));
     }
 
     std::vector<std::int16_t> ChunkPayload(const std::vector<std::uint8_t>& payload)
@@ -60,12 +61,12 @@ private:
 
 TEST(Decoder, FourSilentFramesWithAPcmBlock)
 {
-    Frames frames{l3test::SilentFrame(2, 0), l3test::SilentFrame(2, 1), l3test::SilentFrame(2, 0),
-                  l3test::SilentFrame(2, 1)};
+    Frames frames{eatest::SilentFrame(2, 0), eatest::SilentFrame(2, 1), eatest::SilentFrame(2, 0),
+                  eatest::SilentFrame(2, 1)};
     std::vector<std::int16_t> block;
     for (int k = 0; k < 30; ++k)
         block.insert(block.end(), {static_cast<std::int16_t>(100 + k), static_cast<std::int16_t>(-100 - k)});
-    l3test::AppendPcmBlock(frames[1], 40, 30, block);
+    eatest::AppendPcmBlock(frames[1], 40, 30, block);
 
     layer3::Layer3Decoder decoder;
     decoder.Init().Reset();
@@ -143,7 +144,7 @@ TEST(Decoder, SetInputRefusesWhileRunningAndShortInput)
 TEST(Decoder, DecodingAllocatesNothing)
 {
     // Granules through every stage: long blocks with Huffman data, a mixed short block, middle/side.
-    std::vector<l3test::ChannelPart> channels(2);
+    std::vector<eatest::ChannelPart> channels(2);
     for (auto& channel : channels) {
         channel.side.bigValues = 100;
         channel.side.globalGain = 200;
@@ -152,18 +153,18 @@ TEST(Decoder, DecodingAllocatesNothing)
             channel.data.PutCode(i % 2 ? "000" : "01"); // (1, 1) with two signs, (1, 0) with one
         channel.data.Put(0, 3);
     }
-    Frames frames{l3test::BuildFrame(0xC6, 0, channels)};
+    Frames frames{eatest::BuildFrame(0xC6, 0, channels)};
     channels[1].side.windowSwitching = true;
     channels[1].side.blockType = 2;
     channels[1].side.mixedBlock = true;
-    frames.push_back(l3test::BuildFrame(0xC6, 1, channels));
+    frames.push_back(eatest::BuildFrame(0xC6, 1, channels));
     frames.push_back(StampedFrame(2, 0, 0));
     const auto bytes = Joined(frames);
 
     layer3::Layer3Decoder decoder;
     decoder.Init().Reset();
     std::vector<float> left(2304), right(2304);
-    const l3test::AllocationCount allocations;
+    const eatest::AllocationCount allocations;
     ASSERT_EQ(decoder.SetInput(bytes, 3 * 576 - 1105), 0);
     std::int32_t delivered = 0;
     while (const std::int32_t k = decoder.Decode({left, right}, 100))
@@ -220,7 +221,7 @@ TEST(Glue, FramesCutOffByThePayloadEndInSilence)
         SCOPED_TRACE(c.name);
         Stream stream(1);
         ASSERT_EQ(stream.Chunk(47, Stamped(1, 0, 2)).size(), 47u);
-        auto payload = l3test::BuildScdlPayload(1152, withBlock);
+        auto payload = eatest::BuildScdlPayload(1152, withBlock);
         payload.resize(payload.size() - c.cut);
         const auto pcm = stream.ChunkPayload(payload);
         ASSERT_EQ(pcm.size(), 1152u);
@@ -273,10 +274,10 @@ TEST(Glue, FramesWithReservedFieldsEndTheChunk)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<l3test::ChannelPart> channel(1);
+        std::vector<eatest::ChannelPart> channel(1);
         channel[0].side.windowSwitching = c.blockTypeZero;
         auto frames = Stamped(1, 0, 3);
-        frames.insert(frames.begin() + 2, l3test::BuildFrame(c.header, 0, channel));
+        frames.insert(frames.begin() + 2, eatest::BuildFrame(c.header, 0, channel));
         Stream stream(1);
         auto expected = Ramp(1105, 47);
         expected.resize(47 + 576, 0);
@@ -303,8 +304,8 @@ TEST(Glue, PcmBlockPositionsOutsideTheGranuleAreSkipped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Frames frames = Stamped(1, 0, 2);
-        auto frame = l3test::SilentFrame(1, 0);
-        l3test::AppendPcmBlock(frame, c.offset, c.count, Ramp(5000, static_cast<std::size_t>(std::max<int>(c.count, 0))));
+        auto frame = eatest::SilentFrame(1, 0);
+        eatest::AppendPcmBlock(frame, c.offset, c.count, Ramp(5000, static_cast<std::size_t>(std::max<int>(c.count, 0))));
         frames.push_back(frame);
         frames.push_back(StampedFrame(1, 1, 3 * 576));
         Stream stream(1);
@@ -321,7 +322,7 @@ TEST(Glue, PcmBlockPositionsOutsideTheGranuleAreSkipped)
 
 TEST(Glue, BigValuesPastTheSpectrumDecodeAndKeepTheFrameSize)
 {
-    std::vector<l3test::ChannelPart> channel(1);
+    std::vector<eatest::ChannelPart> channel(1);
     channel[0].side.bigValues = 511;
     channel[0].side.region0Count = 15;
     channel[0].side.region1Count = 7;
@@ -329,7 +330,7 @@ TEST(Glue, BigValuesPastTheSpectrumDecodeAndKeepTheFrameSize)
     for (int i = 0; i < 300; ++i)
         channel[0].data.PutCode("000"); // (1, 1), then two sign bits
     auto frames = Stamped(1, 0, 2);
-    frames.push_back(l3test::BuildFrame(l3test::kMonoHeader, 0, channel));
+    frames.push_back(eatest::BuildFrame(eatest::kMonoHeader, 0, channel));
     frames.push_back(StampedFrame(1, 1, 3 * 576));
     Stream stream(1);
     const auto pcm = stream.Chunk(47 + 1152, frames);
@@ -345,7 +346,7 @@ TEST(Glue, UnsupportedGranulesFailWithTheirCode)
     };
     for (const auto& [header, code] : cases) {
         const int channels = (header & 0x0C) == 0x0C ? 1 : 2;
-        Frames frames{l3test::BuildFrame(header, 0, std::vector<l3test::ChannelPart>(static_cast<std::size_t>(channels)))};
+        Frames frames{eatest::BuildFrame(header, 0, std::vector<eatest::ChannelPart>(static_cast<std::size_t>(channels)))};
         frames.push_back(frames[0]);
         Stream stream(channels);
         try {

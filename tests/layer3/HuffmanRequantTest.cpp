@@ -1,5 +1,5 @@
 // Huffman decoding and requantisation of one channel's spectrum.
-#include "BitWriter.h"
+#include "support/BitWriter.h"
 
 #include "codec/layer3/Huffman.h"
 
@@ -22,7 +22,7 @@ ChannelSideInfo UnitGainSide()
 }
 
 // Decodes `data` (bits from position 0) with part2_3 length `part23`; returns the reader's end.
-std::size_t Decode(const l3test::BitWriter& data, const ChannelSideInfo& side, std::size_t part23, Lines& lines)
+std::size_t Decode(const eatest::BitWriter& data, const ChannelSideInfo& side, std::size_t part23, Lines& lines)
 {
     lines.fill(99.0f);
     BitReader bits;
@@ -46,7 +46,7 @@ TEST(DecodeSpectrum, EscapedPairOfTable16AndUnitGain)
     side.TableSelect = {16, 1, 0};
     side.Region0Count = 0; // region 1 from line 4 (44.1 kHz)
     side.Region1Count = 0;
-    l3test::BitWriter data;
+    eatest::BitWriter data;
     data.PutCode("000001011"); // (15, 3)
     data.Put(1, 1);            // linbits: x = 16
     data.Put(0, 1);            // x positive
@@ -74,7 +74,7 @@ struct QuadCase {
 TEST(DecodeSpectrum, QuadrupleRunningPastTheEndIsDropped)
 {
     // Table B: "1111" is (0,0,0,0); "0111" is v = 1, followed by its sign bit.
-    l3test::BitWriter data;
+    eatest::BitWriter data;
     data.PutCode("1111");
     data.PutCode("0111");
     data.Put(1, 1);
@@ -107,7 +107,7 @@ TEST(DecodeSpectrum, OutOfRangeBigValuesAndRegionsStayInsideTheSpectrum)
     side.Region0Count = 15;
     side.Region1Count = 7;
     side.TableSelect = {0, 0, 0};
-    l3test::BitWriter data;
+    eatest::BitWriter data;
     data.Put(0x5A5A, 16);
     Lines lines;
     EXPECT_EQ(Decode(data, side, 16, lines), 16u);

@@ -1,18 +1,14 @@
 // Test support: running spoolcat and mpg123 and comparing with their output.
 #include "OutsideReference.h"
+#include "support/Command.h"
+#include "support/Files.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-namespace l3test {
-
-std::filesystem::path SharedDir()
-{
-    const std::filesystem::path dir = EAT_SHARED_DIR;
-    return std::filesystem::is_directory(dir) ? dir : std::filesystem::path{};
-}
+namespace eatest {
 
 eatest::CommandResult RunSpoolcat(const std::filesystem::path& input)
 {
@@ -23,12 +19,7 @@ Pcm WavSamples(const std::filesystem::path& wav)
 {
     if (!std::filesystem::exists(wav))
         return {};
-    const auto file = eatest::ReadFile(wav);
-    const auto data = eatest::FindChunk(file, 12, file.size(), "data");
-    if (!data)
-        return {};
-    return eatest::Samples(eatest::Bytes(file.begin() + static_cast<std::ptrdiff_t>(data->Offset),
-                                         file.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
+    return eatest::WavSamples(eatest::ReadFile(wav));
 }
 
 AviContents ReadAvi(const std::filesystem::path& avi)
@@ -92,4 +83,4 @@ Deviation CompareSamples(const Pcm& ours, const Pcm& expected)
     return d;
 }
 
-} // namespace l3test
+} // namespace eatest

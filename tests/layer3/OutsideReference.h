@@ -4,18 +4,17 @@
 #pragma once
 
 #include "TestFiles.h"
+#include "support/Command.h"
+#include "support/Files.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace l3test {
+namespace eatest {
 
 using Pcm = std::vector<std::int16_t>;
-
-// Where the shared reference data lives (the EAT_SHARED_DIR build setting), empty when absent.
-std::filesystem::path SharedDir();
 
 // spoolcat run on `input` in the current directory (outputs land there).
 eatest::CommandResult RunSpoolcat(const std::filesystem::path& input);
@@ -47,4 +46,4 @@ Deviation CompareWithReference(const Pcm& ours, const std::vector<float>& refere
 // The largest difference between two equally long sample runs; throws when the lengths differ.
 Deviation CompareSamples(const Pcm& ours, const Pcm& expected);
 
-} // namespace l3test
+} // namespace eatest

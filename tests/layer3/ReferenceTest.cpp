@@ -2,11 +2,15 @@
 // without the bit reservoir, repacked into EA codec-23 streams (and a movie), decoded by spoolcat
 // and compared with mpg123's decode of the same MP3 after its first 1105 samples: at most 1 apart
 // in 16-bit units on every sample.
-#include "FrameBuilder.h"
-#include "Mp3Repack.h"
+#include "support/FrameBuilder.h"
+#include "support/Mp3Repack.h"
 #include "OutsideReference.h"
 
 #include "codec/layer3/Layer3Decoder.h"
+#include "support/ScratchDir.h"
+#include "support/Command.h"
+#include "support/Files.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 
@@ -66,20 +70,20 @@ TEST_P(OutsideReference, SpoolcatDecodesWithinOneOfMpg123)
     eatest::ScratchDir dir;
     EncodeSignal(s.soxFormat, s.soxEffects, s.lame, "signal.mp3");
 
-    const auto granules = l3test::RepackMp3(eatest::ReadFile("signal.mp3"));
+    const auto granules = eatest::RepackMp3(eatest::ReadFile("signal.mp3"));
     if (s.shortBlocks) {
         EXPECT_GT(granules.shortBlocks, 0);
     }
     if (s.middleSide) {
         EXPECT_GT(granules.middleSide, 0);
     }
-    l3test::StreamLayout layout;
+    eatest::StreamLayout layout;
     layout.gstr = s.gstr;
-    eatest::WriteFile("signal.asf", l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout));
-    const auto run = l3test::RunSpoolcat("signal.asf");
+    eatest::WriteFile("signal.asf", eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout));
+    const auto run = eatest::RunSpoolcat("signal.asf");
     EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
 
-    const auto d = l3test::CompareWithReference(l3test::WavSamples("signal.wav"), l3test::Mpg123Decode("signal.mp3"),
+    const auto d = eatest::CompareWithReference(eatest::WavSamples("signal.wav"), eatest::Mpg123Decode("signal.mp3"),
                                                 granules.channels, layer3::kStartDelay);
     std::cout << s.name << ": largest deviation " << d.largest << " over " << d.compared << " samples\n";
     EXPECT_LE(d.largest, 1) << "at sample " << d.at;
@@ -97,34 +101,34 @@ TEST(OutsideReference, Codec23MovieGivesEveryFrameAndTheAudio)
         GTEST_FAIL() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
     eatest::ScratchDir dir;
     EncodeSignal("-r 44100 -c 2", "synth 1.5 sine 200-3000 square 7 gain -6", "-m j -b 160", "signal.mp3");
-    const auto granules = l3test::RepackMp3(eatest::ReadFile("signal.mp3"));
-    const auto chunks = l3test::SplitIntoChunks(granules.frames);
+    const auto granules = eatest::RepackMp3(eatest::ReadFile("signal.mp3"));
+    const auto chunks = eatest::SplitIntoChunks(granules.frames);
 
     std::vector<eatest::Bytes> frames;
     for (std::size_t i = 0; i < chunks.payloads.size() + 3; ++i)
         frames.push_back(eatest::Bytes(100 + 7 * i, static_cast<std::uint8_t>(i + 1)));
     std::vector<std::uint8_t> movie;
-    l3test::AppendChunk(movie, "MVhd", eatest::MovieHeader(64, 48, static_cast<std::uint32_t>(frames.size()), 200, 25, 1));
-    l3test::AppendChunk(movie, "SCHl", l3test::BuildAudioHeader(false, 2, 44100, chunks.totalSamples));
-    l3test::AppendChunk(movie, "MV0K", frames[0]);
+    eatest::AppendChunk(movie, "MVhd", eatest::MovieHeader(64, 48, static_cast<std::uint32_t>(frames.size()), 200, 25, 1));
+    eatest::AppendChunk(movie, "SCHl", eatest::BuildAudioHeader(false, 2, 44100, chunks.totalSamples));
+    eatest::AppendChunk(movie, "MV0K", frames[0]);
     std::vector<std::uint8_t> count(4, 0);
     count[0] = static_cast<std::uint8_t>(chunks.payloads.size());
-    l3test::AppendChunk(movie, "SCCl", count);
+    eatest::AppendChunk(movie, "SCCl", count);
     for (std::size_t i = 0; i < chunks.payloads.size(); ++i) {
-        l3test::AppendChunk(movie, "MV0F", frames[i + 1]);
-        l3test::AppendChunk(movie, "SCDl", chunks.payloads[i]);
+        eatest::AppendChunk(movie, "MV0F", frames[i + 1]);
+        eatest::AppendChunk(movie, "SCDl", chunks.payloads[i]);
     }
-    l3test::AppendChunk(movie, "SCEl", {});
+    eatest::AppendChunk(movie, "SCEl", {});
     for (std::size_t i = chunks.payloads.size() + 1; i < frames.size(); ++i)
-        l3test::AppendChunk(movie, "MV0F", frames[i]);
+        eatest::AppendChunk(movie, "MV0F", frames[i]);
     eatest::WriteFile("clip.vp6", movie);
 
-    const auto run = l3test::RunSpoolcat("clip.vp6");
+    const auto run = eatest::RunSpoolcat("clip.vp6");
     EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
-    const auto avi = l3test::ReadAvi("clip.avi");
+    const auto avi = eatest::ReadAvi("clip.avi");
     EXPECT_EQ(avi.frames, frames);
     const auto d =
-        l3test::CompareWithReference(avi.audio, l3test::Mpg123Decode("signal.mp3"), 2, layer3::kStartDelay);
+        eatest::CompareWithReference(avi.audio, eatest::Mpg123Decode("signal.mp3"), 2, layer3::kStartDelay);
     std::cout << "codec-23 movie: largest deviation " << d.largest << " over " << d.compared << " samples\n";
     EXPECT_LE(d.largest, 1) << "at sample " << d.at;
 }
@@ -136,12 +140,12 @@ TEST(OutsideReference, LowSampleRateStreamEndsWithTheFailureLine)
         GTEST_FAIL() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
     eatest::ScratchDir dir;
     EncodeSignal("-r 22050 -c 1", "synth 1 sine 440 gain -6", "-m m -b 32", "signal.mp3");
-    const auto granules = l3test::RepackMp3(eatest::ReadFile("signal.mp3"));
+    const auto granules = eatest::RepackMp3(eatest::ReadFile("signal.mp3"));
     ASSERT_EQ(granules.sampleRate, 22050);
-    eatest::WriteFile("signal.asf", l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames));
-    const auto run = l3test::RunSpoolcat("signal.asf");
+    eatest::WriteFile("signal.asf", eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames));
+    const auto run = eatest::RunSpoolcat("signal.asf");
     EXPECT_TRUE(run.Out.ends_with(kFailureLine)) << run.Out;
-    EXPECT_TRUE(l3test::WavSamples("signal.wav").empty());
+    EXPECT_TRUE(eatest::WavSamples("signal.wav").empty());
 }
 
 } // namespace

@@ -3,38 +3,24 @@
 // not a terminal.
 #include "support/AviFixture.h"
 #include "support/EaMovie.h"
-#include "support/TestFiles.h"
+#include "support/ScratchDir.h"
+#include "support/Command.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-using namespace fixture;
+using namespace eatest;
 
 namespace {
 
 const std::filesystem::path kSamples = std::filesystem::path(EAT_SOURCE_DIR) / "samples";
 
-struct CliRun {
-    int Status = 0;
-    std::string Out;
-    std::string Err;
-};
-
-CliRun RunCli(const TempDir& dir, const std::string& arguments)
+CommandResult RunCli(const std::string& arguments)
 {
-    const std::string command = ShellQuoted(REELBINDER_CLI) + " " + arguments + " >" + ShellQuoted(dir / "stdout") +
-                                " 2>" + ShellQuoted(dir / "stderr");
-    CliRun run;
-    run.Status = RunCommand(command);
-    const auto out = ReadFile(dir / "stdout");
-    const auto err = ReadFile(dir / "stderr");
-    run.Out.assign(out.begin(), out.end());
-    run.Err.assign(err.begin(), err.end());
-    std::filesystem::remove(dir / "stdout");
-    std::filesystem::remove(dir / "stderr");
-    return run;
+    return Run(Quote(REELBINDER_CLI) + " " + arguments);
 }
 
 std::vector<std::uint8_t> AviWithHandler(const char* handler)
@@ -54,7 +40,7 @@ const std::string kDemoVideoLines = "VP6 codec profile: vp60\n"
 
 struct CliCase {
     const char* Name;
-    std::function<void(const TempDir&)> Prepare; // files the run needs in its folder
+    std::function<void(const ScratchDir&)> Prepare; // files the run needs in its folder
     std::string Arguments;                       // "DIR/" stands for the folder
     int Status;
     std::string Out;                   // the whole standard output, or with OutIsPrefix its beginning
@@ -64,16 +50,16 @@ struct CliCase {
     std::set<std::string> FolderAfter; // the folder's files after the run
 };
 
-void CopySamples(const TempDir& dir)
+void CopySamples(const ScratchDir& dir)
 {
     ASSERT_TRUE(std::filesystem::exists(kSamples / "reelbinder-demo.avi")) << "the demo sample is missing";
     std::filesystem::copy_file(kSamples / "reelbinder-demo.avi", dir / "clip.avi");
     std::filesystem::copy_file(kSamples / "reelbinder-demo.asf", dir / "clip.asf");
 }
 
-std::function<void(const TempDir&)> WithAvi(const char* handler)
+std::function<void(const ScratchDir&)> WithAvi(const char* handler)
 {
-    return [=](const TempDir& dir) { WriteFile(dir / "clip.avi", AviWithHandler(handler)); };
+    return [=](const ScratchDir& dir) { WriteFile(dir / "clip.avi", AviWithHandler(handler)); };
 }
 
 const CliCase kCases[] = {
@@ -87,14 +73,14 @@ const CliCase kCases[] = {
     {"OtherCodecRefused", WithAvi("XVID"), "DIR/clip.avi", 1, "", false,
      "Supported only On2 Technologies VP6 codec!\n", false, {"clip.avi"}},
     {"PTAudioRefused",
-     [](const TempDir& dir) {
+     [](const ScratchDir& dir) {
          WithAvi("VP60")(dir);
          WriteFile(dir / "clip.asf", JoinChunks(MakeAudioStream(2, ea::kPT00)));
      },
      "DIR/clip.avi -a DIR/clip.asf", 1, "", false, "Supported only Generic stream audio!\n", false,
      {"clip.avi", "clip.asf"}},
     {"WrongSoundData",
-     [](const TempDir& dir) {
+     [](const ScratchDir& dir) {
          WithAvi("VP60")(dir);
          auto audio = JoinChunks(MakeAudioStream(2));
          audio[3] = 'L'; // "SCHL": GSTR at byte 8, but no "SCHl" chunk
@@ -104,10 +90,10 @@ const CliCase kCases[] = {
      "VP6 codec profile: VP60\nFrame resolution: 320x240 px\nVideo length: 3 frames\nMax size of framedata: 22\n"
      "Video rate: 15 fps\nCodec version: GSTR\n",
      false, "Wrong sound data!\n", false, {"clip.avi", "clip.asf"}},
-    {"MissingVideo", [](const TempDir&) {}, "DIR/none.avi", 1, "", false, "Cannot open file \"", true, {}},
-    {"Help", [](const TempDir&) {}, "--help", 0, "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n", true,
+    {"MissingVideo", [](const ScratchDir&) {}, "DIR/none.avi", 1, "", false, "Cannot open file \"", true, {}},
+    {"Help", [](const ScratchDir&) {}, "--help", 0, "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n", true,
      "", false, {}},
-    {"NoArguments", [](const TempDir&) {}, "", 2, "", false, "reelbinder-cli: no video file given\nUsage: ", true, {}},
+    {"NoArguments", [](const ScratchDir&) {}, "", 2, "", false, "reelbinder-cli: no video file given\nUsage: ", true, {}},
     {"UnknownOption", WithAvi("VP60"), "DIR/clip.avi -x", 2, "", false, "reelbinder-cli: unknown option -x\nUsage: ",
      true, {"clip.avi"}},
     {"OptionWithoutName", WithAvi("VP60"), "DIR/clip.avi -o", 2, "", false, "reelbinder-cli: -o needs a file name\n",
@@ -121,14 +107,14 @@ class CliTest : public testing::TestWithParam<CliCase> {};
 TEST_P(CliTest, TextsExitStatusAndFiles)
 {
     const CliCase& c = GetParam();
-    TempDir dir;
+    ScratchDir dir;
     c.Prepare(dir);
     std::string arguments = c.Arguments;
     for (std::size_t at; (at = arguments.find("DIR/")) != std::string::npos;)
         arguments.replace(at, 4, dir.Path().string() + "/");
 
-    const CliRun run = RunCli(dir, arguments);
-    EXPECT_EQ(run.Status, c.Status);
+    const CommandResult run = RunCli(arguments);
+    EXPECT_EQ(run.ExitCode, c.Status);
     if (c.OutIsPrefix)
         EXPECT_EQ(run.Out.rfind(c.Out, 0), 0u) << run.Out;
     else
@@ -146,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliTest, testing::ValuesIn(kCases),
 // The movie the demo sample gives: its ten frames, each followed by one of its audio chunks.
 TEST(CliDemoTest, DemoSampleBecomesAnInterleavedMovie)
 {
-    TempDir dir;
+    ScratchDir dir;
     CopySamples(dir);
-    ASSERT_EQ(RunCli(dir, ShellQuoted(dir / "clip.avi") + " -a " + ShellQuoted(dir / "clip.asf")).Status, 0);
+    ASSERT_EQ(RunCli(Quote(dir / "clip.avi") + " -a " + Quote(dir / "clip.asf")).ExitCode, 0);
     const auto chunks = ReadEaChunks(ReadFile(dir / "clip.vp6"));
     std::string expected = "MVhd SCHl";
     for (std::size_t i = 0; i < 10; ++i)

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace fixture;
+using namespace eatest;
 
 namespace {
 

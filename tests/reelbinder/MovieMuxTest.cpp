@@ -5,29 +5,17 @@
 #include "support/AviFixture.h"
 #include "support/AviLayouts.h"
 #include "support/EaMovie.h"
-#include "support/TestFiles.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
+#include "support/ProgressSinks.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-using namespace fixture;
+using namespace eatest;
 
 namespace {
-
-class NullSink final : public moviemux::ProgressSink {
-public:
-    void SetMaximum(std::uint64_t) override {}
-    void SetPosition(std::uint64_t) override {}
-};
-
-class RecordingSink final : public moviemux::ProgressSink {
-public:
-    void SetMaximum(std::uint64_t maximum) override { Maxima.push_back(maximum); }
-    void SetPosition(std::uint64_t position) override { Positions.push_back(position); }
-    std::vector<std::uint64_t> Maxima;
-    std::vector<std::uint64_t> Positions;
-};
 
 // The movie header that the recipe's video stream header gives.
 ea::MovieHeader HeaderOf(const AviRecipe& recipe, std::size_t frames, std::uint32_t largest)
@@ -51,7 +39,7 @@ struct Converted {
 // Converts the AVI and the audio stream file in a fresh folder; no audio chunks: "none~".
 Converted ConvertInFolder(const Movi& movi, const std::vector<EaChunk>& audio)
 {
-    TempDir dir;
+    ScratchDir dir;
     const auto avi = BuildAvi(movi.Recipe);
     WriteFile(dir / "in.avi", avi);
     std::filesystem::path audioName = moviemux::kNoAudio;
@@ -128,7 +116,7 @@ TEST_P(AudioTest, ChunksFollowTheFramesUntilTheStreamEnds)
     if (param.Damage)
         param.Damage(file);
 
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", BuildAvi(movi.Recipe));
     WriteFile(dir / "in.asf", file);
     NullSink video, sound;
@@ -229,7 +217,7 @@ class FailureTest : public testing::TestWithParam<FailureCase> {};
 TEST_P(FailureTest, LeavesNoNewFileAndTheTargetUntouched)
 {
     const FailureCase& param = GetParam();
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", param.Avi());
     std::filesystem::path audio = moviemux::kNoAudio;
     if (param.Audio) {
@@ -256,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureTest, testing::ValuesIn(kFailures),
 
 TEST(TempFileTest, FinishedMovieReplacesTheTargetAndLeavesNothingElse)
 {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", PlainAvi());
     WriteFile(dir / "out.vp6", std::vector<std::uint8_t>(100000, 0xEE));
     NullSink video, sound;
@@ -270,7 +258,7 @@ TEST(TempFileTest, FinishedMovieReplacesTheTargetAndLeavesNothingElse)
 
 TEST(TempFileTest, MissingInputOrOutputFolderWritesNothing)
 {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", PlainAvi());
     const auto before = dir.Names();
     NullSink video, sound;
@@ -289,7 +277,7 @@ TEST(TempFileTest, MissingInputOrOutputFolderWritesNothing)
 
 TEST(ProgressTest, PositionsAreBytePositionsOfEachInputAndEndAtZero)
 {
-    TempDir dir;
+    ScratchDir dir;
     const auto avi = PlainAvi();
     const auto audio = JoinChunks(MakeAudioStream(9));
     WriteFile(dir / "in.avi", avi);

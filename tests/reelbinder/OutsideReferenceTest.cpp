@@ -5,21 +5,18 @@
 #include "support/AviFixture.h"
 #include "support/AviLayouts.h"
 #include "support/EaMovie.h"
-#include "support/TestFiles.h"
+#include "support/ScratchDir.h"
+#include "support/Command.h"
+#include "support/Files.h"
+#include "support/ProgressSinks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-using namespace fixture;
+using namespace eatest;
 
 namespace {
-
-class NullSink final : public moviemux::ProgressSink {
-public:
-    void SetMaximum(std::uint64_t) override {}
-    void SetPosition(std::uint64_t) override {}
-};
 
 std::vector<std::uint8_t> Convert(const std::filesystem::path& avi, const std::filesystem::path& audio,
                                   const std::filesystem::path& movie)
@@ -36,7 +33,7 @@ bool Contains(const std::vector<std::uint8_t>& bytes, std::string_view text)
 
 TEST(FfmpegLayoutTest, ConvertsToTheSameMovieAsThePlainLayout)
 {
-    if (!HaveFfmpeg())
+    if (!HaveProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
     AviRecipe recipe{.Scale = 1, .Rate = 15, .PcmStream = true};
     const std::size_t sizes[] = {41, 17, 1, 33, 8, 9, 120, 3};
@@ -44,11 +41,11 @@ TEST(FfmpegLayoutTest, ConvertsToTheSameMovieAsThePlainLayout)
         recipe.Movi.push_back(VideoChunk(recipe, FakeFrame(i, sizes[i], i == 0 || i == 5), i == 0 || i == 5));
         recipe.Movi.push_back(PcmChunk(recipe, 20 + i));
     }
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "plain.avi", BuildAvi(recipe));
     WriteFile(dir / "in.asf", JoinChunks(MakeAudioStream(12)));
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + ShellQuoted(dir / "plain.avi") + " -c copy -map 0 " +
-                         ShellQuoted(dir / "ffmpeg.avi")),
+    ASSERT_EQ(eatest::Run("ffmpeg -v error -y -i " + Quote(dir / "plain.avi") + " -c copy -map 0 " +
+                         Quote(dir / "ffmpeg.avi")).ExitCode,
               0);
     const auto ffmpegAvi = ReadFile(dir / "ffmpeg.avi");
     // ffmpeg reserves index room with "JUNK" and adds an "INFO" list, so nothing stands where the
@@ -66,17 +63,17 @@ TEST(FfmpegLayoutTest, ConvertsToTheSameMovieAsThePlainLayout)
 // marks that the movie must hold: the layouts are laid out as real OpenDML files are.
 TEST(FfmpegLayoutTest, ReadsTheOpenDmlLayoutsAsTheMovieHoldsThem)
 {
-    if (!HaveFfmpeg())
+    if (!HaveProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
-    TempDir dir;
+    ScratchDir dir;
     for (const LayoutCase& layout : AviLayouts()) {
         const Movi movi = layout.Make();
         if (movi.Recipe.AvixStarts.empty())
             continue;
         SCOPED_TRACE(layout.Name);
         WriteFile(dir / "in.avi", BuildAvi(movi.Recipe));
-        ASSERT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries packet=size,flags -of csv=p=0 " +
-                             ShellQuoted(dir / "in.avi") + " >" + ShellQuoted(dir / "packets.txt")),
+        ASSERT_EQ(eatest::Run("ffprobe -v error -select_streams v -show_entries packet=size,flags -of csv=p=0 " +
+                             Quote(dir / "in.avi") + " >" + Quote(dir / "packets.txt")).ExitCode,
                   0);
         const auto listed = ReadFile(dir / "packets.txt");
         std::string expected;
@@ -101,14 +98,14 @@ TEST_P(SampleTest, AviFromRealMovieTurnsBackIntoIt)
     const std::filesystem::path samples = SharedSamples();
     if (samples.empty() || !std::filesystem::exists(samples / GetParam().File))
         GTEST_SKIP() << "the shared samples are not there";
-    if (!HaveFfmpeg())
+    if (!HaveProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
 
     const auto original = ReadFile(samples / GetParam().File);
     const auto originalChunks = ReadEaChunks(original);
-    TempDir dir;
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + ShellQuoted(samples / GetParam().File) +
-                         " -c:v copy -an -tag:v VP60 " + ShellQuoted(dir / "x.avi")),
+    ScratchDir dir;
+    ASSERT_EQ(eatest::Run("ffmpeg -v error -y -i " + Quote(samples / GetParam().File) +
+                         " -c:v copy -an -tag:v VP60 " + Quote(dir / "x.avi")).ExitCode,
               0);
     ASSERT_EQ(moviemux::GetVP6Profile(dir / "x.avi"), 1);
     ea::MovieHeader info;

@@ -2,14 +2,15 @@
 // first video stream's header, and files too short or of another kind.
 #include "MovieMux.h"
 #include "support/AviFixture.h"
-#include "support/TestFiles.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string_view>
 
-using namespace fixture;
+using namespace eatest;
 
 namespace {
 
@@ -38,7 +39,7 @@ class ProfileTest : public testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileTest, ProfileOfTheFirstVideoStream)
 {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", GetParam().File);
     EXPECT_EQ(moviemux::GetVP6Profile(dir / "in.avi"), GetParam().Profile);
 }
@@ -74,7 +75,7 @@ class AudioProbeTest : public testing::TestWithParam<AudioProbeCase> {};
 
 TEST_P(AudioProbeTest, GstrMarkerAtByteEight)
 {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.asf", GetParam().File);
     EXPECT_EQ(moviemux::IsGSTRStream(dir / "in.asf"), GetParam().Gstr);
     if (GetParam().File.size() >= 12) {
@@ -106,7 +107,7 @@ TEST(VideoInfoTest, PlainLayoutEqualsTheFixedOffsets)
                      .SuggestedBuffer = 0x12345, .Width = 0xFFFF, .Height = 0xFFFE, .PcmStream = pcm};
         recipe.Movi.push_back(VideoChunk(recipe, FakeFrame(0, 10, true), true));
         const auto avi = BuildAvi(recipe);
-        TempDir dir;
+        ScratchDir dir;
         WriteFile(dir / "in.avi", avi);
         ea::MovieHeader h;
         moviemux::ReadVideoInfo(dir / "in.avi", h);
@@ -132,7 +133,7 @@ TEST(VideoInfoTest, VideoAfterAudioStreamIsFound)
 {
     AviRecipe recipe{.Rate = 15, .Width = 640, .Height = 480, .PcmStream = true, .AudioStreamFirst = true};
     recipe.Movi.push_back(VideoChunk(recipe, FakeFrame(0, 10, true), true));
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", BuildAvi(recipe));
     ea::MovieHeader h;
     moviemux::ReadVideoInfo(dir / "in.avi", h);
@@ -168,7 +169,7 @@ TEST_P(FrameCountTest, DmlhTotalWhereThere)
         ASSERT_LT(static_cast<std::size_t>(at), avi.size());
         ea::StoreLE32(avi.data() + at + GetParam().Offset, GetParam().Value);
     }
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "in.avi", avi);
     ea::MovieHeader h;
     moviemux::ReadVideoInfo(dir / "in.avi", h);
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VideoInfoTest, NoAviOrNoFileIsAClearError)
 {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir / "short.avi", Cut(AviWithHandler("VP60"), 150));
     ea::MovieHeader h;
     EXPECT_THROW(moviemux::ReadVideoInfo(dir / "short.avi", h), moviemux::MuxError);

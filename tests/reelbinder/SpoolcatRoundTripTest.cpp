@@ -3,19 +3,16 @@
 // byte; only the codec code in the movie header differs (the AVI's handler "vp60" against 0).
 #include "MovieMux.h"
 #include "support/EaMovie.h"
-#include "support/TestFiles.h"
+#include "support/ScratchDir.h"
+#include "support/Command.h"
+#include "support/Files.h"
+#include "support/ProgressSinks.h"
 
 #include <gtest/gtest.h>
 
-using namespace fixture;
+using namespace eatest;
 
 namespace {
-
-class NullSink final : public moviemux::ProgressSink {
-public:
-    void SetMaximum(std::uint64_t) override {}
-    void SetPosition(std::uint64_t) override {}
-};
 
 class SpoolcatRoundTripTest : public testing::TestWithParam<const char*> {};
 
@@ -29,9 +26,9 @@ TEST_P(SpoolcatRoundTripTest, MovieComesBackWhole)
     if (samples.empty() || !std::filesystem::exists(samples / (name + ".vp6")))
         GTEST_SKIP() << "the shared samples are not there";
 
-    TempDir dir;
-    ASSERT_EQ(RunCommand("cd " + ShellQuoted(dir.Path()) + " && " + ShellQuoted(SPOOLCAT) + " " +
-                         ShellQuoted(samples / (name + ".vp6")) + " >/dev/null"),
+    ScratchDir dir;
+    ASSERT_EQ(eatest::Run("cd " + Quote(dir.Path()) + " && " + Quote(SPOOLCAT) + " " +
+                         Quote(samples / (name + ".vp6")) + " >/dev/null").ExitCode,
               0);
     const auto original = ReadFile(samples / (name + ".vp6"));
     const auto audio = AudioChunks(ReadEaChunks(original));

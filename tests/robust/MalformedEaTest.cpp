@@ -1,11 +1,13 @@
 // spoolcat over damaged EA files: every valid fixture cut at each chunk boundary and inside each
 // chunk, chunk sizes replaced, counts and offsets in the wrong byte order or huge, headers without
 // their end byte. Each case says what the run leaves: console, exit status and output files.
-#include "EaStream.h"
-#include "FrameBuilder.h"
+#include "support/EaStream.h"
+#include "support/FrameBuilder.h"
 #include "TestFiles.h"
 #include "driver/DecodeFile.h"
 #include "support/ValidFixtures.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,9 @@
 #include <set>
 
 using eatest::Bytes;
-using robust::EaFixture;
-using robust::EaPart;
+using eatest::EaFixture;
+using eatest::EaPart;
+using eatest::WavSamples;
 using Pcm = std::vector<std::int16_t>;
 using Entries = std::vector<std::pair<std::string, Bytes>>;
 
@@ -128,15 +131,6 @@ std::vector<std::uint32_t> IndexFlags(const Bytes& avi)
     return flags;
 }
 
-Pcm WavSamples(const Bytes& wav)
-{
-    const auto data = eatest::FindChunk(wav, 12, wav.size(), "data");
-    if (!data)
-        return {};
-    return eatest::Samples(Bytes(wav.begin() + static_cast<std::ptrdiff_t>(data->Offset),
-                                 wav.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
-}
-
 // A RIFF file whose outer size covers exactly the file: finished, nothing cut off.
 void ExpectFinished(const Bytes& riff)
 {
@@ -180,7 +174,7 @@ void SetLE32(Bytes& b, std::size_t at, std::uint32_t v) { ea::StoreLE32(b.data()
 
 EaFixture Fixture(const std::string& name)
 {
-    for (EaFixture& f : robust::EaFixtures())
+    for (EaFixture& f : eatest::EaFixtures())
         if (f.Name == name)
             return f;
     throw std::invalid_argument("no fixture " + name);
@@ -200,7 +194,7 @@ TEST(MalformedEa, CutAtEveryChunkBoundaryAndInside)
 {
     // A head or payload cut off by the end of the file ends the stream as if the file ended
     // before that chunk; a missing pad byte after the last chunk loses nothing.
-    for (const EaFixture& f : robust::EaFixtures()) {
+    for (const EaFixture& f : eatest::EaFixtures()) {
         const Bytes file = f.File();
         const std::vector<std::size_t> at = f.Boundaries();
         for (std::size_t i = 0; i <= f.Parts.size(); ++i) {
@@ -229,7 +223,7 @@ TEST(MalformedEa, ChunkSizes)
     // Sizes that fit make the next head come from inside the chunk: the run still ends cleanly
     // and the chunks before stay in the output as they were.
     const std::uint32_t fittingSizes[] = {8, 9};
-    for (const EaFixture& f : robust::EaFixtures()) {
+    for (const EaFixture& f : eatest::EaFixtures()) {
         const std::vector<std::size_t> at = f.Boundaries();
         for (std::size_t k = 0; k < f.Parts.size(); ++k) {
             const Expected before = FromParts(f, k);
@@ -308,7 +302,7 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
     const auto reservedHeader = [](std::uint8_t header) {
         return [header](EaFixture& f) {
             EaPart& p = LastPart(f, "SCDl");
-            p.Chunk.at(8 + 12 + l3test::StampedFrame(1, 1, 0).size() + 1) = header;
+            p.Chunk.at(8 + 12 + eatest::StampedFrame(1, 1, 0).size() + 1) = header;
             std::fill(p.Pcm.begin() + 576, p.Pcm.end(), 0);
         };
     };

@@ -2,8 +2,12 @@
 // boundary and inside each chunk, chunk sizes replaced, counts and offsets huge or byte-swapped.
 // Each case says whether a movie appears and which, or which error, and what the probes give.
 #include "MovieMux.h"
-#include "support/TestFiles.h"
 #include "support/ValidFixtures.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
+#include "support/EaMovie.h"
+#include "support/ProgressSinks.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +16,10 @@
 #include <optional>
 #include <set>
 
-using robust::Bytes;
-using robust::MuxFixture;
+using eatest::Bytes;
+using eatest::MuxFixture;
 
 namespace {
-
-class NullSink final : public moviemux::ProgressSink {
-public:
-    void SetMaximum(std::uint64_t) override {}
-    void SetPosition(std::uint64_t) override {}
-};
 
 // A chunk of a RIFF file: where its head starts and its payload ends, its id and list type.
 struct RiffNode {
@@ -76,18 +74,18 @@ struct Converted {
 
 Converted Convert(const Bytes& avi, const std::optional<Bytes>& audio)
 {
-    fixture::TempDir dir;
-    fixture::WriteFile(dir / "in.avi", avi);
+    eatest::ScratchDir dir;
+    eatest::WriteFile(dir / "in.avi", avi);
     std::filesystem::path audioName = moviemux::kNoAudio;
     if (audio) {
         audioName = dir / "in.asf";
-        fixture::WriteFile(audioName, *audio);
+        eatest::WriteFile(audioName, *audio);
     }
     Converted c;
-    NullSink video, sound;
+    eatest::NullSink video, sound;
     try {
         moviemux::ConvertToMovie(video, sound, dir / "in.avi", audioName, dir / "out.vp6");
-        c.Movie = fixture::ReadFile(dir / "out.vp6");
+        c.Movie = eatest::ReadFile(dir / "out.vp6");
     } catch (const moviemux::MuxError& e) {
         c.Error = e.what();
     }
@@ -105,7 +103,7 @@ void ExpectMovie(const Converted& c, const Bytes& movie, bool withAudio)
 {
     EXPECT_EQ(c.Error, "");
     ASSERT_TRUE(c.Movie);
-    EXPECT_EQ(fixture::ChunkIds(fixture::ReadEaChunks(*c.Movie)), fixture::ChunkIds(fixture::ReadEaChunks(movie)));
+    EXPECT_EQ(eatest::ChunkIds(eatest::ReadEaChunks(*c.Movie)), eatest::ChunkIds(eatest::ReadEaChunks(movie)));
     EXPECT_EQ(*c.Movie, movie);
     std::set<std::string> files{"in.avi", "out.vp6"};
     if (withAudio)
@@ -136,7 +134,7 @@ const std::string kWrongSound = "Wrong sound data!";
 void KeepMarksOfEntries(MuxFixture& m, const Bytes& avi, std::size_t entries)
 {
     const RiffNode idx1 = Node(RiffTree(avi), "idx1");
-    const std::string videoTag = ea::FourCCText(fixture::VideoTag(m.Recipe)).data();
+    const std::string videoTag = ea::FourCCText(eatest::VideoTag(m.Recipe)).data();
     std::size_t marked = 0;
     for (std::size_t e = 0; e < entries && idx1.Start + 8 + 16 * (e + 1) <= idx1.End; ++e)
         marked += Text(avi, idx1.Start + 8 + 16 * e) == videoTag;
@@ -160,7 +158,7 @@ Bytes FirstFramesMovie(const MuxFixture& m, std::size_t frames)
 std::size_t FramesBeforePart(const MuxFixture& m, std::size_t part)
 {
     const std::size_t end = part < m.Recipe.AvixStarts.size() ? m.Recipe.AvixStarts[part] : m.Recipe.Movi.size();
-    const auto isVideo = [&](const fixture::MoviChunk& c) { return c.Id == fixture::VideoTag(m.Recipe); };
+    const auto isVideo = [&](const eatest::MoviChunk& c) { return c.Id == eatest::VideoTag(m.Recipe); };
     return static_cast<std::size_t>(
         std::count_if(m.Recipe.Movi.begin(), m.Recipe.Movi.begin() + static_cast<std::ptrdiff_t>(end), isVideo));
 }
@@ -209,7 +207,7 @@ TEST(MalformedMux, AviCutAtEveryChunkBoundaryAndInside)
     // "idx1": the movie, marked by the whole entries left. An OpenDML file needs no "idx1": cut
     // after the first "movi", it gives the frames of the parts before the cut, whose standard
     // indexes are whole; a cut from the fourth byte of an "AVIX" part on is an error.
-    for (const MuxFixture& m : robust::MuxFixtures()) {
+    for (const MuxFixture& m : eatest::MuxFixtures()) {
         const Bytes avi = m.Avi();
         const std::vector<RiffNode> tree = RiffTree(avi);
         const std::size_t hdrlEnd = Node(tree, "hdrl").End;
@@ -239,8 +237,8 @@ TEST(MalformedMux, AviCutAtEveryChunkBoundaryAndInside)
                 ExpectMovie(c, expected.ExpectedMovie(), !m.Audio.empty());
             }
 
-            fixture::TempDir dir;
-            fixture::WriteFile(dir / "cut.avi", cutAvi);
+            eatest::ScratchDir dir;
+            eatest::WriteFile(dir / "cut.avi", cutAvi);
             EXPECT_EQ(moviemux::GetVP6Profile(dir / "cut.avi"), cut < hdrlEnd ? 0 : 1);
             ea::MovieHeader header;
             if (cut < hdrlEnd) {
@@ -257,13 +255,13 @@ TEST(MalformedMux, AudioCutAtEveryChunkBoundaryAndInside)
 {
     // Cut inside "SCHl": wrong sound data. Anywhere later: the audio ends with the last whole
     // chunk, and the probes still read the marker once its four bytes are there.
-    for (const MuxFixture& m : robust::MuxFixtures()) {
+    for (const MuxFixture& m : eatest::MuxFixtures()) {
         if (m.Audio.empty())
             continue;
         const Bytes audio = m.AudioFile();
         const bool gstr = ea::LoadFourCC(audio.data() + 8) == ea::kGSTR;
         std::vector<std::size_t> starts, ends;
-        for (const fixture::EaChunk& chunk : m.Audio) {
+        for (const eatest::EaChunk& chunk : m.Audio) {
             starts.push_back(ends.empty() ? 0 : ends.back());
             ends.push_back(starts.back() + 8 + chunk.Payload.size());
         }
@@ -280,8 +278,8 @@ TEST(MalformedMux, AudioCutAtEveryChunkBoundaryAndInside)
                 ExpectMovie(c, expected.ExpectedMovie(), true);
             }
 
-            fixture::TempDir dir;
-            fixture::WriteFile(dir / "cut.asf", cutAudio);
+            eatest::ScratchDir dir;
+            eatest::WriteFile(dir / "cut.asf", cutAudio);
             EXPECT_EQ(moviemux::IsGSTRStream(dir / "cut.asf"), gstr && cut >= 12);
             ea::MovieHeader header;
             if (cut < 12) {
@@ -302,7 +300,7 @@ TEST(MalformedMux, SizesCountsAndOffsets)
         std::string Error = {};                             // empty: the movie of `expected`
         std::function<void(Bytes& movie)> Movie = {};       // a change of that movie
     };
-    const MuxFixture m = robust::MuxFixtures().front();
+    const MuxFixture m = eatest::MuxFixtures().front();
     const std::vector<RiffNode> tree = RiffTree(m.Avi());
     const auto aviSize = [](const std::string& chunk, std::uint32_t size, std::size_t nth = 0) {
         return [=](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, Node(RiffTree(avi), chunk, nth).Start + 4, size); };
@@ -395,7 +393,7 @@ TEST(MalformedMux, OpenDmlPartsAndIndexes)
         std::size_t Frames = 6;                 // how many of the frames the movie holds
         std::function<void(Bytes& movie)> Movie = {};
     };
-    const std::vector<MuxFixture> all = robust::MuxFixtures();
+    const std::vector<MuxFixture> all = eatest::MuxFixtures();
     const MuxFixture m =
         *std::find_if(all.begin(), all.end(), [](const MuxFixture& f) { return f.Name == "opendml-three-parts"; });
     const Bytes avi = m.Avi();

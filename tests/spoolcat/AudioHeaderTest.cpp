@@ -1,8 +1,9 @@
 // The tagged audio header: items, markers, long lengths, the end of the payload, the codec and
 // channel checks with their messages, and the byte order each header sets for its stream.
-#include "TestFiles.h"
 #include "audio/AudioHeader.h"
 #include "driver/AVISaver.h"
+#include "support/Files.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 

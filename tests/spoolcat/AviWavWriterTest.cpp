@@ -5,6 +5,8 @@
 #include "driver/AVISaver.h"
 #include "writers/AviWriter.h"
 #include "writers/WavWriter.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 

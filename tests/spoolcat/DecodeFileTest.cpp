@@ -1,6 +1,8 @@
 // Output naming and the run's failure report.
-#include "TestFiles.h"
 #include "driver/DecodeFile.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 

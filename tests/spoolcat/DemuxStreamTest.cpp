@@ -6,6 +6,9 @@
 #include "driver/AVISaver.h"
 #include "driver/DecodeFile.h"
 #include "driver/DemuxStream.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@ using eatest::Bytes;
 using eatest::Chunk;
 using eatest::FourCCAt;
 using eatest::LE32;
+using eatest::WavSamples;
 using Pcm = std::vector<std::int16_t>;
 
 namespace {
@@ -79,15 +83,6 @@ std::vector<std::pair<std::string, std::uint32_t>> IndexFlags(const Bytes& avi)
 }
 
 std::uint32_t AviStreams(const Bytes& avi) { return LE32(avi, 56); }
-
-Pcm WavSamples(const Bytes& wav)
-{
-    const auto data = eatest::FindChunk(wav, 12, wav.size(), "data");
-    if (!data)
-        return {};
-    return eatest::Samples(Bytes(wav.begin() + static_cast<std::ptrdiff_t>(data->Offset),
-                                 wav.begin() + static_cast<std::ptrdiff_t>(data->Offset + data->Size)));
-}
 
 Pcm Tone(std::size_t frames, int channels, double step)
 {

@@ -1,8 +1,9 @@
 // EA-XA decoding: the predictor arithmetic, clamping, plain frames, chunk layouts by revision and
 // byte order, and chunks whose counts and offsets the payload does not back.
-#include "TestFiles.h"
 #include "audio/EAXA.h"
 #include "driver/AVISaver.h"
+#include "support/Files.h"
+#include "support/EaStream.h"
 
 #include <gtest/gtest.h>
 

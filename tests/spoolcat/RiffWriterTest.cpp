@@ -1,6 +1,8 @@
 // The RIFF chunk writer: sizes patched, pads at even offsets.
 #include "TestFiles.h"
 #include "writers/RiffChunk.h"
+#include "support/ScratchDir.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,14 @@
 // Each case makes its inputs once and links them into two folders; each build runs in its own
 // folder. Both folders must end with the same files, byte for byte, and the console texts must be
 // the same apart from the Windows line end (CRLF) and the banner's bullet (0xFE there, U+25A0 here).
-#include "EaStream.h"
+#include "support/EaStream.h"
 #include "TestFiles.h"
 #include "support/AviFixture.h"
 #include "support/AviLayouts.h"
 #include "support/EaMovie.h"
+#include "support/ScratchDir.h"
+#include "support/Command.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +161,7 @@ std::function<void()> WriteMovie(std::string name)
         Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, 4, 40, 25, 1));
         eatest::Append(movie, eatest::Chunk("SCHl", eatest::EaxaStreamHeader(o, 882 * 4)));
         for (std::size_t i = 0; i < audio.size(); ++i) {
-            eatest::Append(movie, eatest::Chunk(i == 0 ? "MV0K" : "MV0F", fixture::FakeFrame(i, 21 + i, i == 0)));
+            eatest::Append(movie, eatest::Chunk(i == 0 ? "MV0K" : "MV0F", eatest::FakeFrame(i, 21 + i, i == 0)));
             if (i == 0)
                 eatest::Append(movie, eatest::Chunk("SCCl", Bytes{4, 0, 0, 0}));
             eatest::Append(movie, eatest::Chunk("SCDl", audio[i]));
@@ -173,22 +176,22 @@ std::function<void()> WriteMovie(std::string name)
 [[maybe_unused]] std::function<void()> WrapInMovie(std::string stream, std::string movie)
 {
     return [=] {
-        const std::vector<eatest::EaChunk> chunks = eatest::EaChunks(eatest::ReadFile(stream));
-        const auto frameCount = std::count_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.Id == "SCDl"; });
+        const std::vector<eatest::EaChunk> chunks = eatest::ReadEaChunks(eatest::ReadFile(stream), eatest::EaLayout::Padded);
+        const auto frameCount = std::count_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.Id == ea::kSCDl; });
         Bytes out = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, static_cast<std::uint32_t>(frameCount), 64, 25, 1));
         Bytes count;
         std::size_t frames = 0;
         for (const eatest::EaChunk& c : chunks) {
-            if (c.Id == "SCCl") {
+            if (c.Id == ea::kSCCl) {
                 count = eatest::Chunk("SCCl", c.Payload);
                 continue;
             }
-            if (c.Id == "SCDl") {
-                eatest::Append(out, eatest::Chunk(frames == 0 ? "MV0K" : "MV0F", fixture::FakeFrame(frames, 33, frames == 0)));
+            if (c.Id == ea::kSCDl) {
+                eatest::Append(out, eatest::Chunk(frames == 0 ? "MV0K" : "MV0F", eatest::FakeFrame(frames, 33, frames == 0)));
                 if (frames++ == 0)
                     eatest::Append(out, count);
             }
-            eatest::Append(out, eatest::Chunk(c.Id, c.Payload));
+            eatest::Append(out, eatest::Chunk(ea::FourCCText(c.Id).data(), c.Payload));
         }
         eatest::WriteFile(movie, out);
     };
@@ -217,8 +220,8 @@ void WriteStreamsPast2GiB()
 // An AVI whose "movi" list starts past 2 GiB: the JUNK chunk after "hdrl" grows by 2 GiB of zeros.
 void WriteAviPast2GiB()
 {
-    const Bytes avi = fixture::BuildAvi(
-        fixture::Interleaved({.PcmStream = true, .Junk = true}, fixture::kOddSizes, fixture::kKeys).Recipe);
+    const Bytes avi = eatest::BuildAvi(
+        eatest::Interleaved({.PcmStream = true, .Junk = true}, eatest::kOddSizes, eatest::kKeys).Recipe);
     std::size_t junk = 12;
     while (eatest::FourCCAt(avi, junk) != "JUNK")
         junk += 8 + ((eatest::LE32(avi, junk + 4) + 1) & ~1u);
@@ -229,11 +232,11 @@ void WriteAviPast2GiB()
     WriteWithHole("big.avi", head, k2GiB, std::span(avi).subspan(payloadEnd));
 }
 
-std::function<void()> WriteAviAndAudio(std::function<fixture::Movi()> layout)
+std::function<void()> WriteAviAndAudio(std::function<eatest::Movi()> layout)
 {
     return [=] {
-        eatest::WriteFile("in.avi", fixture::BuildAvi(layout().Recipe));
-        eatest::WriteFile("in.asf", fixture::JoinChunks(fixture::MakeAudioStream(4)));
+        eatest::WriteFile("in.avi", eatest::BuildAvi(layout().Recipe));
+        eatest::WriteFile("in.asf", eatest::JoinChunks(eatest::MakeAudioStream(4)));
     };
 }
 
@@ -241,8 +244,8 @@ std::function<void()> WriteAviAndAudio(std::function<fixture::Movi()> layout)
 // while the movie is being written.
 void WriteBrokenAviAndTarget()
 {
-    Bytes avi = fixture::BuildAvi(
-        fixture::Interleaved({.PcmStream = true}, fixture::kOddSizes, fixture::kKeys).Recipe);
+    Bytes avi = eatest::BuildAvi(
+        eatest::Interleaved({.PcmStream = true}, eatest::kOddSizes, eatest::kKeys).Recipe);
     std::size_t at = 0;
     for (int seen = 0; seen < 2; ++at)
         if (eatest::FourCCAt(avi, at) == "00dc")
@@ -313,7 +316,7 @@ std::vector<Case> Cases()
                      {"sinus.avi"}, {}, "conformance/l3-sin1k0db.asf"});
 #endif
 
-    for (const fixture::LayoutCase& layout : fixture::AviLayouts())
+    for (const eatest::LayoutCase& layout : eatest::AviLayouts())
         cases.push_back({std::string("AviLayout_") + layout.Name, ReelbinderCli, WriteAviAndAudio(layout.Make),
                          {"in.avi", "-a", "in.asf", "-o", "out.vp6"}, 0, {"out.vp6"}});
     std::vector<Case> more = {

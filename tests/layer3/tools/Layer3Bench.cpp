@@ -1,11 +1,13 @@
 // layer3_bench: decoding speed of the codec-23 decoder against mpg123 and ffmpeg on one MP3.
 // Usage: layer3_bench file.mp3   (the MP3 is repacked into EA frames in memory first)
 // Prints seconds per run (best of three) and the speed as a multiple of real time.
-#include "Mp3Repack.h"
-#include "TestFiles.h"
+#include "support/Mp3Repack.h"
 
 #include "audio/MpegAudio.h"
 #include "codec/layer3/Layer3Decoder.h"
+#include "support/Command.h"
+#include "support/Files.h"
+#include "support/EaMovie.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,9 +43,9 @@ int main(int argc, char** argv)
     }
     try {
         const std::string mp3 = argv[1];
-        const auto granules = l3test::RepackMp3(eatest::ReadFile(mp3));
-        const auto stream = l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames);
-        const auto chunks = eatest::EaChunks(stream);
+        const auto granules = eatest::RepackMp3(eatest::ReadFile(mp3));
+        const auto stream = eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames);
+        const auto chunks = eatest::ReadEaChunks(stream, eatest::EaLayout::Padded);
         const double audioSeconds = static_cast<double>(granules.frames.size()) * 576.0 / granules.sampleRate;
         std::printf("%zu granules, %d channels, %d Hz: %.1f s of audio\n", granules.frames.size(), granules.channels,
                     granules.sampleRate, audioSeconds);
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
                    decoder->Init().Reset();
                    bytes = 0;
                    for (const auto& chunk : chunks)
-                       if (chunk.Id == "SCDl") {
+                       if (chunk.Id == ea::kSCDl) {
                            spoolcat::DecodeMpegPayload(*decoder, chunk.Payload, granules.channels, left, right, pcm);
                            bytes += 2 * pcm.size();
                        }

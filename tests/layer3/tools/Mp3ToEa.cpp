@@ -1,7 +1,7 @@
 // mp3_to_ea: repacks an MP3 file's Layer III frames into an EA codec-23 audio stream (.asf).
 // Usage: mp3_to_ea [--gstr] in.mp3 out.asf
-#include "Mp3Repack.h"
-#include "TestFiles.h"
+#include "support/Mp3Repack.h"
+#include "support/Files.h"
 
 #include <cstring>
 #include <exception>
@@ -20,10 +20,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const auto granules = l3test::RepackMp3(eatest::ReadFile(argv[arg]));
-        l3test::StreamLayout layout;
+        const auto granules = eatest::RepackMp3(eatest::ReadFile(argv[arg]));
+        eatest::StreamLayout layout;
         layout.gstr = gstr;
-        const auto stream = l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout);
+        const auto stream = eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout);
         eatest::WriteFile(argv[arg + 1], stream);
         std::cout << granules.frames.size() << " granules, " << granules.channels << " channels, "
                   << granules.sampleRate << " Hz\n";

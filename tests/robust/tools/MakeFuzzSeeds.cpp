@@ -3,8 +3,9 @@
 // and MP3 files repacked into codec-23 streams.
 #include "support/ValidFixtures.h"
 
-#include "EaStream.h"
-#include "Mp3Repack.h"
+#include "support/EaStream.h"
+#include "support/Mp3Repack.h"
+#include "support/Files.h"
 
 #include <ea/ByteOrder.h>
 
@@ -18,7 +19,7 @@
 #endif
 
 namespace fs = std::filesystem;
-using robust::Bytes;
+using eatest::Bytes;
 
 namespace {
 
@@ -87,12 +88,12 @@ void WriteMp3Seeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
     for (const std::string& name : mp3Files) {
         std::ifstream in(name, std::ios::binary);
         const Bytes mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const l3test::Mp3Granules granules = l3test::RepackMp3(mp3);
-        l3test::StreamLayout layout;
+        const eatest::Mp3Granules granules = eatest::RepackMp3(mp3);
+        eatest::StreamLayout layout;
         layout.granulesPerChunk = {6, 5};
         const std::string stem = fs::path(name).stem().string();
-        seeds.Add("spoolcat", stem + ".asf", l3test::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout));
-        const l3test::ScdlPayloads chunks = l3test::SplitIntoChunks(granules.frames, layout);
+        seeds.Add("spoolcat", stem + ".asf", eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames, layout));
+        const eatest::ScdlPayloads chunks = eatest::SplitIntoChunks(granules.frames, layout);
         for (std::size_t i = 0; i < chunks.payloads.size() && i < 2; ++i)
             seeds.Add("layer3", stem + "-" + std::to_string(i), Layer3Input(chunks.payloads[i], granules.channels, i == 0 ? 0x7F : 0x40));
     }
@@ -102,12 +103,12 @@ void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
 {
     WriteMp3Seeds(seeds, mp3Files);
     Bytes twoStreams;
-    for (const robust::EaFixture& f : robust::EaFixtures()) {
+    for (const eatest::EaFixture& f : eatest::EaFixtures()) {
         const Bytes file = f.File();
         seeds.Add("spoolcat", f.Name, file);
         eatest::Append(twoStreams, file);
         eatest::Append(twoStreams, Bytes(5, 0));
-        for (const robust::EaPart& p : f.Parts) {
+        for (const eatest::EaPart& p : f.Parts) {
             if (p.Id == "SCHl")
                 seeds.Add("audio_header", f.Name, Bytes(p.Chunk.begin() + 8, p.Chunk.end()));
             if (p.Id == "SCDl" && !p.Pcm.empty() && f.Codec == 10)
@@ -121,7 +122,7 @@ void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
     seeds.Add("spoolcat", "all-streams", twoStreams);
     seeds.Add("spoolcat", "chime.asf", Sample("chime.asf"));
 
-    for (const robust::MuxFixture& m : robust::MuxFixtures()) {
+    for (const eatest::MuxFixture& m : eatest::MuxFixtures()) {
         const Bytes avi = m.Avi();
         const Bytes audio = m.AudioFile();
         seeds.Add("moviemux", m.Name, MuxInput(avi, audio));

@@ -1,33 +1,14 @@
-// Test helpers: a scratch directory that is also the working directory, whole-file reads and
-// writes, a RIFF file reader, and running a command with its output captured.
+// Test helpers: a RIFF file reader and the little-endian reads it stands on.
 #pragma once
 
-#include "EaStream.h"
+#include "support/Files.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace eatest {
-
-// Makes a fresh directory and works in it until destroyed.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
-
-Bytes ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 std::uint32_t LE32(const Bytes& b, std::size_t at);
 std::uint16_t LE16(const Bytes& b, std::size_t at);
@@ -45,24 +26,7 @@ std::vector<RiffEntry> RiffChildren(const Bytes& file, std::size_t begin, std::s
 std::optional<RiffEntry> FindChunk(const Bytes& file, std::size_t begin, std::size_t end, const std::string& id,
                                    const std::string& listType = "");
 
-// The EA chunks of a file in order (walking with pad bytes after odd payloads).
-struct EaChunk {
-    std::string Id;
-    Bytes Payload;
-};
-std::vector<EaChunk> EaChunks(const Bytes& file);
-
-struct CommandResult {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-// Runs a shell command line; standard output and error are captured separately.
-CommandResult Run(const std::string& commandLine);
-std::string Quote(const std::string& text);
-bool HaveProgram(const std::string& name);
-
-// Little-endian 16-bit samples from raw bytes.
-std::vector<std::int16_t> Samples(const Bytes& raw);
+// The samples of a WAV file's "data" chunk; empty when there is none.
+std::vector<std::int16_t> WavSamples(const Bytes& wav);
 
 } // namespace eatest

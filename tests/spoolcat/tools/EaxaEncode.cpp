@@ -1,8 +1,9 @@
 // eaxa-encode: turns a 16-bit PCM WAV (as sox writes it) into an EA-XA audio stream, for test
 // fixtures, benchmarks and the bundled demo sample.
 //   eaxa-encode [--gstr] [--revision R] [--no-codec-item] [--chunk N] [--pcm-every K] in.wav out.asf
-#include "EaStream.h"
+#include "support/EaStream.h"
 #include "TestFiles.h"
+#include "support/Files.h"
 
 #include <iostream>
 #include <string>

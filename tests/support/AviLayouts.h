@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace fixture {
+namespace eatest {
 
 // Six frames of these sizes; key frames 0 and 3.
 extern const std::vector<std::size_t> kEvenSizes;
@@ -36,4 +36,4 @@ std::span<const LayoutCase> AviLayouts();
 // Names a case in test output.
 void PrintTo(const LayoutCase& layout, std::ostream* os);
 
-} // namespace fixture
+} // namespace eatest

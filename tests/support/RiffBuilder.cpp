@@ -1,7 +1,7 @@
 // Builds RIFF files in memory for test fixtures.
-#include "RiffBuilder.h"
+#include "support/RiffBuilder.h"
 
-namespace fixture {
+namespace eatest {
 
 void RiffBuilder::Chunk(ea::FourCC id, std::span<const std::uint8_t> payload)
 {
@@ -39,4 +39,4 @@ void RiffBuilder::AppendLE32(std::uint32_t value)
     Append(b);
 }
 
-} // namespace fixture
+} // namespace eatest

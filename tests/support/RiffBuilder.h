@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace fixture {
+namespace eatest {
 
 class RiffBuilder {
 public:
@@ -30,4 +30,4 @@ private:
     std::vector<std::size_t> openLists_;
 };
 
-} // namespace fixture
+} // namespace eatest

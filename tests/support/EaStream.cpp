@@ -1,7 +1,7 @@
 // Test-side EA builders and an EA-XA encoder. The encoder picks, per frame of 28 samples, the
 // predictor and shift with the least squared error, running the decoder's own arithmetic so
 // that its history stays exactly in step with any decoder of the stream.
-#include "EaStream.h"
+#include "support/EaStream.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace l3test {
+namespace eatest {
 
 class BitWriter {
 public:
@@ -36,4 +36,4 @@ private:
     std::size_t count_ = 0;
 };
 
-} // namespace l3test
+} // namespace eatest

@@ -5,14 +5,13 @@
 
 #include "support/AviFixture.h"
 #include "support/EaMovie.h"
+#include "support/Files.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace robust {
-
-using Bytes = std::vector<std::uint8_t>;
+namespace eatest {
 
 // One chunk of an EA fixture and what it adds to spoolcat's output.
 struct EaPart {
@@ -46,15 +45,15 @@ std::vector<EaFixture> EaFixtures();
 // An AVI and an audio stream file, and the movie they make.
 struct MuxFixture {
     std::string Name{};
-    fixture::AviRecipe Recipe;
-    std::vector<fixture::Frame> Frames;    // what the movie holds, key marks included
-    std::vector<fixture::EaChunk> Audio;   // the audio stream file's chunks; empty: no audio
+    eatest::AviRecipe Recipe;
+    std::vector<eatest::Frame> Frames;    // what the movie holds, key marks included
+    std::vector<eatest::EaChunk> Audio;   // the audio stream file's chunks; empty: no audio
 
-    Bytes Avi() const { return fixture::BuildAvi(Recipe); }
-    Bytes AudioFile() const { return fixture::JoinChunks(Audio); }
+    Bytes Avi() const { return eatest::BuildAvi(Recipe); }
+    Bytes AudioFile() const { return eatest::JoinChunks(Audio); }
     Bytes ExpectedMovie() const;
 };
 
 std::vector<MuxFixture> MuxFixtures();
 
-} // namespace robust
+} // namespace eatest

@@ -1,19 +1,19 @@
 // The valid fixtures of the robustness tests and the fuzz seeds.
 #include "support/ValidFixtures.h"
 
-#include "EaStream.h"
-#include "FrameBuilder.h"
-#include "Mp3Repack.h"
+#include "support/EaStream.h"
+#include "support/FrameBuilder.h"
+#include "support/Mp3Repack.h"
 #include "codec/layer3/Layer3Decoder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace robust {
+namespace eatest {
 
 namespace {
 
-using fixture::AviRecipe;
+using eatest::AviRecipe;
 using Pcm = std::vector<std::int16_t>;
 
 EaPart Part(const std::string& id, const Bytes& payload, bool pad)
@@ -23,8 +23,8 @@ EaPart Part(const std::string& id, const Bytes& payload, bool pad)
 
 EaPart FramePart(std::size_t number, std::size_t size, bool key, bool pad)
 {
-    EaPart p = Part(key ? "MV0K" : "MV0F", fixture::FakeFrame(number, size, key), pad);
-    p.Frame = fixture::FakeFrame(number, size, key);
+    EaPart p = Part(key ? "MV0K" : "MV0F", eatest::FakeFrame(number, size, key), pad);
+    p.Frame = eatest::FakeFrame(number, size, key);
     p.Key = key;
     return p;
 }
@@ -139,13 +139,13 @@ EaFixture MovieCodec7()
 // samples of the decoder's start delay are dropped.
 XaParts EncodeStampedMpeg(int channels, const std::vector<int>& granulesPerChunk)
 {
-    l3test::StreamLayout layout;
+    eatest::StreamLayout layout;
     layout.granulesPerChunk = granulesPerChunk;
     int granules = 0;
     for (int g : granulesPerChunk)
         granules += g;
-    const l3test::ScdlPayloads chunks = l3test::SplitIntoChunks(l3test::Stamped(channels, 0, granules), layout);
-    XaParts x{Part("SCHl", l3test::BuildAudioHeader(false, channels, 44100, chunks.totalSamples), true),
+    const eatest::ScdlPayloads chunks = eatest::SplitIntoChunks(eatest::Stamped(channels, 0, granules), layout);
+    XaParts x{Part("SCHl", eatest::BuildAudioHeader(false, channels, 44100, chunks.totalSamples), true),
               Part("SCCl", Count(static_cast<std::uint32_t>(chunks.payloads.size()), false), true), {}};
     int position = layer3::kStartDelay;
     for (const Bytes& payload : chunks.payloads) {
@@ -178,15 +178,15 @@ EaFixture MpegMovie()
 const std::vector<std::size_t> kFrameSizes = {41, 17, 1, 33, 0, 9};
 const std::vector<bool> kKeys = {true, false, false, true, false, false};
 
-MuxFixture Mux(const std::string& name, AviRecipe recipe, std::size_t frames, std::vector<fixture::EaChunk> audio,
+MuxFixture Mux(const std::string& name, AviRecipe recipe, std::size_t frames, std::vector<eatest::EaChunk> audio,
                const std::vector<bool>& keys = kKeys)
 {
     MuxFixture m{name, std::move(recipe), {}, std::move(audio)};
     for (std::size_t i = 0; i < frames; ++i) {
-        m.Recipe.Movi.push_back(fixture::VideoChunk(m.Recipe, fixture::FakeFrame(i, kFrameSizes[i], keys[i]), keys[i]));
-        m.Frames.push_back({fixture::FakeFrame(i, kFrameSizes[i], keys[i]), keys[i]});
+        m.Recipe.Movi.push_back(eatest::VideoChunk(m.Recipe, eatest::FakeFrame(i, kFrameSizes[i], keys[i]), keys[i]));
+        m.Frames.push_back({eatest::FakeFrame(i, kFrameSizes[i], keys[i]), keys[i]});
         if (m.Recipe.PcmStream)
-            m.Recipe.Movi.push_back(fixture::PcmChunk(m.Recipe, 20 + i));
+            m.Recipe.Movi.push_back(eatest::PcmChunk(m.Recipe, 20 + i));
     }
     return m;
 }
@@ -231,26 +231,26 @@ Bytes MuxFixture::ExpectedMovie() const
     h.FrameWidth = Recipe.Width;
     h.FrameHeight = Recipe.Height;
     h.FrameCount = static_cast<std::uint32_t>(Frames.size());
-    for (const fixture::Frame& f : Frames)
+    for (const eatest::Frame& f : Frames)
         h.MaxFrameSize = std::max(h.MaxFrameSize, static_cast<std::uint32_t>(f.Data.size()));
     h.FrameRate = Recipe.Rate;
     h.FrameScale = Recipe.Scale;
-    return fixture::ExpectedMovie(h, Frames, Audio);
+    return eatest::ExpectedMovie(h, Frames, Audio);
 }
 
 std::vector<MuxFixture> MuxFixtures()
 {
     MuxFixture records = Mux("rec-lists-and-junk", AviRecipe{.PcmStream = true, .Junk = true, .RecLists = true}, 6,
-                             fixture::MakeAudioStream(8, ea::kPT00));
+                             eatest::MakeAudioStream(8, ea::kPT00));
     records.Recipe.Movi.insert(records.Recipe.Movi.begin() + 2,
-                               fixture::MoviChunk{ea::MakeFourCC("ix00"), Bytes(24, 7), 0, false});
-    return {Mux("plain-with-pcm", AviRecipe{.PcmStream = true}, 6, fixture::MakeAudioStream(4)),
+                               eatest::MoviChunk{ea::MakeFourCC("ix00"), Bytes(24, 7), 0, false});
+    return {Mux("plain-with-pcm", AviRecipe{.PcmStream = true}, 6, eatest::MakeAudioStream(4)),
             Mux("video-only", AviRecipe{}, 3, {}), std::move(records),
             Mux("audio-stream-first", AviRecipe{.PcmStream = true, .AudioStreamFirst = true}, 4,
-                fixture::MakeAudioStream(2)),
+                eatest::MakeAudioStream(2)),
             // Frames 0-1, 2-3 and 4-5 in three RIFF parts, a key frame in each.
             Mux("opendml-three-parts", AviRecipe{.PcmStream = true, .AvixStarts = {4, 8}}, 6,
-                fixture::MakeAudioStream(2), {true, false, false, true, true, false})};
+                eatest::MakeAudioStream(2), {true, false, false, true, true, false})};
 }
 
-} // namespace robust
+} // namespace eatest

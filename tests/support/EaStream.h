@@ -2,7 +2,8 @@
 // audio streams made by the test encoder. Every fixture of the spoolcat tests is built from these.
 #pragma once
 
-#include <ea/Container.h>
+#include "ea/Container.h"
+#include "support/Files.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace eatest {
-
-using Bytes = std::vector<std::uint8_t>;
 
 void Append(Bytes& to, std::span<const std::uint8_t> bytes);
 void AppendLE32(Bytes& to, std::uint32_t v);

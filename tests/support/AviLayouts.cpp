@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace fixture {
+namespace eatest {
 
 const std::vector<std::size_t> kEvenSizes = {40, 18, 34, 52, 12, 26};
 const std::vector<std::size_t> kOddSizes = {41, 17, 1, 33, 0, 9};
@@ -110,4 +110,4 @@ void PrintTo(const LayoutCase& layout, std::ostream* os)
     *os << layout.Name;
 }
 
-} // namespace fixture
+} // namespace eatest

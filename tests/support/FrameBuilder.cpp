@@ -1,7 +1,7 @@
 // Test support: building EA codec-23 frames in code.
-#include "FrameBuilder.h"
+#include "support/FrameBuilder.h"
 
-namespace l3test {
+namespace eatest {
 
 void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part23)
 {
@@ -93,4 +93,4 @@ std::vector<std::int16_t> Ramp(int from, std::size_t count)
     return v;
 }
 
-} // namespace l3test
+} // namespace eatest

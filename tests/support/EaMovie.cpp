@@ -1,27 +1,31 @@
 // EA container chunks for the tests.
-#include "EaMovie.h"
+#include "support/EaMovie.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace fixture {
+namespace eatest {
 
-std::vector<EaChunk> ReadEaChunks(std::span<const std::uint8_t> bytes)
+std::vector<EaChunk> ReadEaChunks(std::span<const std::uint8_t> bytes, EaLayout layout)
 {
+    const bool padded = layout == EaLayout::Padded;
     std::vector<EaChunk> chunks;
     std::size_t at = 0;
-    while (bytes.size() - at >= ea::ChunkHeader::kBytes) {
+    while (at + ea::ChunkHeader::kBytes <= bytes.size()) {
         const ea::ChunkHeader head = ea::ChunkHeader::Load(bytes.data() + at);
-        if (head.id == 0 || head.size < ea::ChunkHeader::kBytes)
+        if ((head.id == 0 && !padded) || head.size < ea::ChunkHeader::kBytes)
             break;
         if (head.size > bytes.size() - at) {
-            ADD_FAILURE() << "chunk " << ea::FourCCText(head.id).data() << " at " << at << " runs past the end";
+            if (!padded)
+                ADD_FAILURE() << "chunk " << ea::FourCCText(head.id).data() << " at " << at << " runs past the end";
             break;
         }
         chunks.push_back({head.id, {bytes.begin() + static_cast<std::ptrdiff_t>(at + ea::ChunkHeader::kBytes),
                                     bytes.begin() + static_cast<std::ptrdiff_t>(at + head.size)}});
         at += head.size;
+        if (padded && head.size % 2 != 0)
+            ++at;
     }
     return chunks;
 }
@@ -118,4 +122,4 @@ std::string ChunkIds(const std::vector<EaChunk>& chunks)
     return ids;
 }
 
-} // namespace fixture
+} // namespace eatest

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace fixture {
+namespace eatest {
 
 inline constexpr std::uint32_t kKeyFlag = 0x10; // AVIIF_KEYFRAME
 inline constexpr std::uint32_t kListFlag = 0x01; // AVIIF_LIST
@@ -64,4 +64,4 @@ std::vector<std::uint8_t> FakeFrame(std::size_t number, std::size_t size, bool k
 MoviChunk VideoChunk(const AviRecipe& recipe, std::vector<std::uint8_t> data, bool key);
 MoviChunk PcmChunk(const AviRecipe& recipe, std::size_t samples);
 
-} // namespace fixture
+} // namespace eatest

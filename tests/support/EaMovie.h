@@ -1,4 +1,4 @@
-// EA container chunks for the tests: a walker that splits a movie or an audio stream file into its
+// EA container chunks for the tests: the walker that splits a movie or an audio stream file into its
 // chunks, audio stream files built in code, and the movie that a conversion has to give.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace fixture {
+namespace eatest {
 
 struct EaChunk {
     ea::FourCC Id = 0;
@@ -25,9 +25,18 @@ struct Frame {
     bool operator==(const Frame&) const = default;
 };
 
-// Splits bytes into chunks that follow one another without padding, up to four zero id bytes, a
-// size below 8 or the end. A chunk that runs past the end is a test failure.
-std::vector<EaChunk> ReadEaChunks(std::span<const std::uint8_t> bytes);
+// How chunks follow one another in the bytes a walk reads.
+enum class EaLayout {
+    // What the movie builder writes: no pad bytes, the walk ends at four zero id bytes, a size
+    // below 8 or the end, and a chunk that runs past the end is a test failure.
+    Exact,
+    // What spoolcat reads: a pad byte after an odd size, the walk ends at a size below 8 or at a
+    // chunk that runs past the end (a cut-off file).
+    Padded,
+};
+
+// Splits bytes into their chunks.
+std::vector<EaChunk> ReadEaChunks(std::span<const std::uint8_t> bytes, EaLayout layout = EaLayout::Exact);
 
 std::vector<std::uint8_t> ChunkBytes(const EaChunk& chunk);
 std::vector<std::uint8_t> JoinChunks(const std::vector<EaChunk>& chunks);
@@ -50,4 +59,4 @@ std::vector<std::uint8_t> ExpectedMovie(const ea::MovieHeader& header, const std
 // Chunk ids in order, for readable failure messages: "MVhd SCHl MV0K SCCl ...".
 std::string ChunkIds(const std::vector<EaChunk>& chunks);
 
-} // namespace fixture
+} // namespace eatest

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace l3test {
+namespace eatest {
 
 struct Mp3Granules {
     int channels = 0;
@@ -52,4 +52,4 @@ void AppendChunk(std::vector<std::uint8_t>& out, const char* id, std::span<const
 std::vector<std::uint8_t> BuildAudioHeader(bool gstr, int channels, int sampleRate, std::uint32_t totalSamples,
                                            int codec = 23);
 
-} // namespace l3test
+} // namespace eatest

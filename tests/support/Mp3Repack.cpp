@@ -1,13 +1,13 @@
 // Test support: MP3 (Layer III) to EA codec-23 repacking.
-#include "Mp3Repack.h"
+#include "support/Mp3Repack.h"
 
-#include "BitWriter.h"
+#include "support/BitWriter.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
-namespace l3test {
+namespace eatest {
 namespace {
 
 class BitSource {
@@ -266,4 +266,4 @@ std::vector<std::uint8_t> BuildEaStream(int channels, int sampleRate, const std:
     return out;
 }
 
-} // namespace l3test
+} // namespace eatest

@@ -1,13 +1,13 @@
 // Test support: EA codec-23 frames built in code, field by field.
 #pragma once
 
-#include "BitWriter.h"
+#include "support/BitWriter.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-namespace l3test {
+namespace eatest {
 
 // One channel's side information (MPEG-1 layout); part2_3_length follows from `data`.
 struct SideFields {
@@ -61,4 +61,4 @@ std::vector<std::int16_t> Ramp(int from, std::size_t count);
 inline constexpr std::uint8_t kStereoHeader = 0xC0;     // MPEG-1, 44.1 kHz, stereo
 inline constexpr std::uint8_t kMonoHeader = 0xCC;       // MPEG-1, 44.1 kHz, single channel
 
-} // namespace l3test
+} // namespace eatest

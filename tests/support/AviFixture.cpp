@@ -1,13 +1,13 @@
 // AVI files built in code, in the layout spoolcat writes and in the variants other writers make.
-#include "AviFixture.h"
+#include "support/AviFixture.h"
 
-#include "RiffBuilder.h"
+#include "support/RiffBuilder.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace fixture {
+namespace eatest {
 
 namespace {
 
@@ -310,4 +310,4 @@ std::vector<std::uint8_t> BuildAvi(const AviRecipe& recipe)
     return std::move(bytes);
 }
 
-} // namespace fixture
+} // namespace eatest
