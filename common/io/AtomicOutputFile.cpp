@@ -29,7 +29,7 @@ std::string FreeTemporaryName(const std::string& target)
         if (!std::filesystem::exists(utf8::ToPath(candidate), ec) && !ec)
             return candidate;
     }
-    throw FileError(FileOperation::NameTemporary, target, "no free temporary name");
+    throw FileError(FileOperation::NameTemporary, target, "every name tried is taken");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "platform/WindowsApi.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
