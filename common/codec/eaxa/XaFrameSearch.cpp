@@ -1,0 +1,431 @@
+// Frame search of the EA-XA encoder.
+//
+// Fast: for each frame, all 4 predictor pairs x 16 shifts; each code is the one of the two
+// codes around the wanted value whose decoded sample lies nearer. A candidate stops as soon as
+// its error passes the best one found so far, so the exhaustive search costs little more than a
+// good guess. Best: the same, then a beam over the codes of the most promising pairs and shifts,
+// and the frame-end states of several paths carried from frame to frame (a trellis whose states
+// are the decoder's histories), decided at the end of the chunk.
+#include "codec/eaxa/XaFrameSearch.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace eaxa {
+
+namespace {
+
+constexpr int kPairs = 4;
+constexpr int kShifts = 16;
+constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
+
+// Best: frame-end states kept per frame, paths of the code beam, pair/shift choices refined by it.
+constexpr int kBestStates = 4;
+constexpr int kBeamPaths = 4;
+constexpr int kRefinedChoices = 2;
+
+// A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
+// error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
+constexpr std::int64_t kRawFrameCost = std::int64_t{kFrameSamples} * 2048 * 2048;
+
+using Packed = std::array<std::uint8_t, kAdpcmFrameBytes - 1>;
+
+std::uint8_t Header(int pair, int shift) { return static_cast<std::uint8_t>(pair << 4 | shift); }
+
+// The code whose decoded value is the largest not above x, clamped to the code range: that code or
+// the next one up gives the decoded value nearest x.
+inline std::int32_t CodeBelow(std::int32_t x, std::int32_t h1, std::int32_t h2, XACoefficients k, int shift)
+{
+    const std::int32_t prediction = h1 * k.K1 + h2 * k.K2;
+    const std::int32_t code = ((x * 256) + 128 - prediction) >> (20 - shift);
+    return std::clamp(code, -8, 7);
+}
+
+inline void PutCode(Packed& packed, int i, std::int32_t code)
+{
+    const auto nibble = static_cast<std::uint8_t>(code & 0x0F);
+    std::uint8_t& byte = packed[static_cast<std::size_t>(i / 2)];
+    byte = (i & 1) == 0 ? static_cast<std::uint8_t>(nibble << 4) : static_cast<std::uint8_t>(byte | nibble);
+}
+
+struct Trial {
+    std::int64_t Error = 0;
+    std::int32_t H1 = 0;
+    std::int32_t H2 = 0;
+    Packed Codes{};
+};
+
+// Codes one frame with a fixed pair and shift, each code the nearest; stops (with an error above
+// bound) once the error passes bound.
+void GreedyFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
+                 std::int32_t h1, std::int32_t h2, std::int64_t bound, Trial& out)
+{
+    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
+    std::int64_t error = 0;
+    for (int i = 0; i < kFrameSamples; ++i) {
+        const std::int32_t want = x[static_cast<std::size_t>(i)];
+        std::int32_t code = CodeBelow(want, h1, h2, k, shift);
+        std::int32_t a1 = h1;
+        std::int32_t a2 = h2;
+        std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
+        if (e < 0 && code < 7) {
+            std::int32_t b1 = h1;
+            std::int32_t b2 = h2;
+            const std::int32_t up = DecodeNibble(static_cast<std::uint32_t>((code + 1) & 0x0F), shift, k, b1, b2) - want;
+            if (up < -e) {
+                code += 1;
+                e = up;
+                a1 = b1;
+                a2 = b2;
+            }
+        }
+        h1 = a1;
+        h2 = a2;
+        if (i < valid) {
+            error += std::int64_t{e} * e;
+            if (error > bound) {
+                out.Error = error;
+                return;
+            }
+        }
+        PutCode(out.Codes, i, code);
+    }
+    out.Error = error;
+    out.H1 = h1;
+    out.H2 = h2;
+}
+
+// The shift whose code range just covers the largest residual of an open-loop prediction from
+// the input itself: where the search starts, so that the bound is tight early.
+int LikelyShift(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1, std::int32_t h2, XACoefficients k)
+{
+    std::int32_t peak = 0;
+    for (std::int32_t v : x) {
+        const std::int32_t residual = v * 256 - (h1 * k.K1 + h2 * k.K2);
+        peak = std::max(peak, residual < 0 ? -residual : residual);
+        h2 = h1;
+        h1 = v;
+    }
+    // Codes reach 7 steps of 2^(20 - shift): take the largest shift that still reaches the peak.
+    int shift = kShifts - 1;
+    while (shift > 0 && (std::int64_t{7} << (20 - shift)) < peak)
+        --shift;
+    return shift;
+}
+
+// Every shift, nearest to the likely one first.
+std::array<int, kShifts> ShiftOrder(int likely)
+{
+    std::array<int, kShifts> order{};
+    std::size_t n = 0;
+    order[n++] = likely;
+    for (int d = 1; n < order.size(); ++d) {
+        if (likely + d < kShifts)
+            order[n++] = likely + d;
+        if (likely - d >= 0 && n < order.size())
+            order[n++] = likely - d;
+    }
+    return order;
+}
+
+// Beam over the codes of one pair and shift: kBeamPaths paths of distinct history, each tried
+// with the codes around its wanted value. Returns the paths at the frame's end, best first.
+struct BeamEnd {
+    std::int64_t Error;
+    std::int32_t H1;
+    std::int32_t H2;
+    Packed Codes;
+};
+
+struct BeamPath {
+    std::int64_t Error;
+    std::int32_t H1;
+    std::int32_t H2;
+};
+
+int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift, std::int32_t h1,
+              std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends)
+{
+    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
+    std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
+    std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
+    std::array<BeamPath, kBeamPaths> cur{};
+    std::array<BeamPath, kBeamPaths> next{};
+    cur[0] = {0, h1, h2};
+    int count = 1;
+    for (int i = 0; i < kFrameSamples; ++i) {
+        const std::int32_t want = x[static_cast<std::size_t>(i)];
+        const bool scored = i < valid;
+        int nextCount = 0;
+        auto& stepCodes = codes[static_cast<std::size_t>(i)];
+        auto& stepParent = parent[static_cast<std::size_t>(i)];
+        for (int b = 0; b < count; ++b) {
+            const BeamPath& from = cur[static_cast<std::size_t>(b)];
+            const std::int32_t below = CodeBelow(want, from.H1, from.H2, k, shift);
+            for (std::int32_t code = std::max(-8, below - 1); code <= std::min(7, below + 2); ++code) {
+                std::int32_t a1 = from.H1;
+                std::int32_t a2 = from.H2;
+                const std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
+                const std::int64_t error = from.Error + (scored ? std::int64_t{e} * e : 0);
+                if (error > bound || (nextCount == kBeamPaths && error >= next[kBeamPaths - 1].Error))
+                    continue;
+                // A path with the same history has the same future: keep the cheaper one.
+                int at = 0;
+                while (at < nextCount && !(next[static_cast<std::size_t>(at)].H1 == a1 && next[static_cast<std::size_t>(at)].H2 == a2))
+                    ++at;
+                if (at < nextCount) {
+                    if (next[static_cast<std::size_t>(at)].Error <= error)
+                        continue;
+                    // Drop the dearer twin, then insert below.
+                    for (int j = at; j + 1 < nextCount; ++j) {
+                        next[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(j + 1)];
+                        stepCodes[static_cast<std::size_t>(j)] = stepCodes[static_cast<std::size_t>(j + 1)];
+                        stepParent[static_cast<std::size_t>(j)] = stepParent[static_cast<std::size_t>(j + 1)];
+                    }
+                    --nextCount;
+                }
+                int pos = std::min(nextCount, kBeamPaths - 1);
+                while (pos > 0 && next[static_cast<std::size_t>(pos - 1)].Error > error) {
+                    next[static_cast<std::size_t>(pos)] = next[static_cast<std::size_t>(pos - 1)];
+                    stepCodes[static_cast<std::size_t>(pos)] = stepCodes[static_cast<std::size_t>(pos - 1)];
+                    stepParent[static_cast<std::size_t>(pos)] = stepParent[static_cast<std::size_t>(pos - 1)];
+                    --pos;
+                }
+                next[static_cast<std::size_t>(pos)] = {error, a1, a2};
+                stepCodes[static_cast<std::size_t>(pos)] = static_cast<std::int8_t>(code);
+                stepParent[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(b);
+                nextCount = std::min(nextCount + 1, kBeamPaths);
+            }
+        }
+        if (nextCount == 0)
+            return 0;
+        cur = next;
+        count = nextCount;
+    }
+    for (int b = 0; b < count; ++b) {
+        BeamEnd& end = ends[static_cast<std::size_t>(b)];
+        end.Error = cur[static_cast<std::size_t>(b)].Error;
+        end.H1 = cur[static_cast<std::size_t>(b)].H1;
+        end.H2 = cur[static_cast<std::size_t>(b)].H2;
+        int path = b;
+        std::array<std::int8_t, kFrameSamples> chosen{};
+        for (int i = kFrameSamples - 1; i >= 0; --i) {
+            chosen[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
+            path = parent[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
+        }
+        for (int i = 0; i < kFrameSamples; ++i)
+            PutCode(end.Codes, i, chosen[static_cast<std::size_t>(i)]);
+    }
+    return count;
+}
+
+void StoreBE16(std::uint8_t* p, std::int32_t v)
+{
+    p[0] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+} // namespace
+
+std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAHistorySlot& history) noexcept
+{
+    std::array<std::int16_t, kFrameSamples> out{};
+    const std::uint8_t* b = frame.Bytes.data();
+    if (b[0] == kPcmEscape) {
+        const auto load = [](const std::uint8_t* p) { return static_cast<std::int16_t>((p[0] << 8) | p[1]); };
+        history = {load(b + 1), load(b + 3)};
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = load(b + 5 + 2 * i);
+        return out;
+    }
+    const XACoefficients k = Coefficients(b[0]);
+    const int shift = b[0] & 0x0F;
+    std::int32_t h1 = history.History1;
+    std::int32_t h2 = history.History2;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t codes = b[1 + i / 2];
+        const std::uint32_t code = (i & 1) == 0 ? codes >> 4 : codes & 0x0Fu;
+        out[i] = static_cast<std::int16_t>(DecodeNibble(code, shift, k, h1, h2));
+    }
+    history = {static_cast<std::int16_t>(h1), static_cast<std::int16_t>(h2)};
+    return out;
+}
+
+struct XaFrameSearch::Candidate {
+    std::int64_t Cost;
+    int Parent;
+    std::int32_t H1;
+    std::int32_t H2;
+    std::uint8_t Header;      // ADPCM header byte, or kPcmEscape
+    const Packed* Codes;      // ADPCM codes
+    const std::int16_t* Raw;  // the 28 samples of a plain frame
+};
+
+XaFrameSearch::XaFrameSearch(Quality quality)
+    : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1)
+{
+}
+
+void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
+{
+    State* states = states_.data() + frame * static_cast<std::size_t>(statesKept_);
+    int& count = stateCount_[frame];
+    int slot = -1;
+    for (int j = 0; j < count; ++j) {
+        const XAHistorySlot& h = states[j].After;
+        if (h.History1 == c.H1 && h.History2 == c.H2) {
+            if (states[j].Cost <= c.Cost)
+                return;
+            slot = j;
+            break;
+        }
+    }
+    if (slot < 0) {
+        if (count < statesKept_) {
+            slot = count++;
+        } else {
+            slot = 0;
+            for (int j = 1; j < count; ++j)
+                if (states[j].Cost > states[slot].Cost)
+                    slot = j;
+            if (states[slot].Cost <= c.Cost)
+                return;
+        }
+    }
+    State& s = states[slot];
+    s.After = {static_cast<std::int16_t>(c.H1), static_cast<std::int16_t>(c.H2)};
+    s.Cost = c.Cost;
+    s.Parent = c.Parent;
+    CodedFrame& f = s.Frame;
+    f.Bytes[0] = c.Header;
+    if (c.Header == kPcmEscape) {
+        StoreBE16(f.Bytes.data() + 1, c.H1);
+        StoreBE16(f.Bytes.data() + 3, c.H2);
+        for (int i = 0; i < kFrameSamples; ++i)
+            StoreBE16(f.Bytes.data() + 5 + 2 * i, c.Raw[i]);
+        f.Size = static_cast<std::uint8_t>(kPcmFrameBytes);
+    } else {
+        std::copy(c.Codes->begin(), c.Codes->end(), f.Bytes.begin() + 1);
+        f.Size = static_cast<std::uint8_t>(kAdpcmFrameBytes);
+    }
+}
+
+void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, std::size_t frame)
+{
+    const State* before = frame == 0 ? nullptr : states_.data() + (frame - 1) * static_cast<std::size_t>(statesKept_);
+    const int incoming = frame == 0 ? 1 : stateCount_[frame - 1];
+    const State* kept = states_.data() + frame * static_cast<std::size_t>(statesKept_);
+    const int& keptCount = stateCount_[frame];
+    // What a candidate must beat to enter this frame's states.
+    const auto entryBound = [&]() {
+        if (keptCount < statesKept_)
+            return kNoBound;
+        std::int64_t worst = 0;
+        for (int j = 0; j < keptCount; ++j)
+            worst = std::max(worst, kept[j].Cost);
+        return worst;
+    };
+
+    for (int from = 0; from < incoming; ++from) {
+        const State& start = frame == 0 ? start_ : before[from];
+        const std::int32_t h1 = start.After.History1;
+        const std::int32_t h2 = start.After.History2;
+        const std::int64_t base = start.Cost;
+
+        // Every pair and shift, the likeliest shift of each pair first; the best few kept.
+        std::array<Trial, kRefinedChoices + 1> top{};
+        std::array<int, kRefinedChoices + 1> topChoice{};
+        const int keep = quality_ == Quality::Best ? kRefinedChoices : 1;
+        int topCount = 0;
+        Trial trial;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const int likely = LikelyShift(x, h1, h2, XACoefTable[static_cast<std::size_t>(pair)]);
+            for (const int shift : ShiftOrder(likely)) {
+                std::int64_t bound = topCount == keep ? top[static_cast<std::size_t>(keep - 1)].Error : kNoBound;
+                const std::int64_t entry = entryBound();
+                if (entry != kNoBound)
+                    bound = std::min(bound, entry - base);
+                GreedyFrame(x, valid, pair, shift, h1, h2, bound, trial);
+                if (trial.Error > bound || (topCount == keep && trial.Error >= top[static_cast<std::size_t>(keep - 1)].Error))
+                    continue;
+                int pos = std::min(topCount, keep - 1);
+                while (pos > 0 && top[static_cast<std::size_t>(pos - 1)].Error > trial.Error) {
+                    top[static_cast<std::size_t>(pos)] = top[static_cast<std::size_t>(pos - 1)];
+                    topChoice[static_cast<std::size_t>(pos)] = topChoice[static_cast<std::size_t>(pos - 1)];
+                    --pos;
+                }
+                top[static_cast<std::size_t>(pos)] = trial;
+                topChoice[static_cast<std::size_t>(pos)] = pair << 4 | shift;
+                topCount = std::min(topCount + 1, keep);
+            }
+        }
+        for (int t = 0; t < topCount; ++t) {
+            const Trial& best = top[static_cast<std::size_t>(t)];
+            Offer({base + best.Error, from, best.H1, best.H2, static_cast<std::uint8_t>(topChoice[static_cast<std::size_t>(t)]),
+                   &best.Codes, nullptr},
+                  frame);
+        }
+        if (quality_ == Quality::Fast)
+            continue;
+
+        // The beam over the codes of the best pair/shift choices, starting from this state.
+        std::array<BeamEnd, kBeamPaths> ends{};
+        for (int t = 0; t < topCount; ++t) {
+            const int choice = topChoice[static_cast<std::size_t>(t)];
+            const std::int64_t entry = entryBound();
+            const std::int64_t bound = std::min(top[static_cast<std::size_t>(t)].Error, entry == kNoBound ? kNoBound : entry - base);
+            const int paths = BeamFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
+            for (int b = 0; b < paths; ++b) {
+                const BeamEnd& e = ends[static_cast<std::size_t>(b)];
+                Offer({base + e.Error, from, e.H1, e.H2, Header(choice >> 4, choice & 0x0F), &e.Codes, nullptr}, frame);
+            }
+        }
+
+        // A plain frame: exact samples, and the history set to the frame's last two.
+        Offer({base + kRawFrameCost, from, x[kFrameSamples - 1], x[kFrameSamples - 2], kPcmEscape, nullptr, x.data()}, frame);
+    }
+}
+
+void XaFrameSearch::EncodeChannel(std::span<const std::int16_t> samples, XAHistorySlot& history,
+                                  std::vector<std::uint8_t>& out)
+{
+    const std::size_t frames = (samples.size() + kFrameSamples - 1) / kFrameSamples;
+    if (frames == 0)
+        return;
+    const auto kept = static_cast<std::size_t>(statesKept_);
+    if (states_.size() < frames * kept) {
+        states_.resize(frames * kept);
+        stateCount_.resize(frames);
+    }
+    std::fill(stateCount_.begin(), stateCount_.begin() + static_cast<std::ptrdiff_t>(frames), 0);
+    start_ = State{history, 0, -1, {}};
+
+    std::array<std::int16_t, kFrameSamples> x{};
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::size_t first = f * kFrameSamples;
+        const int valid = static_cast<int>(std::min<std::size_t>(kFrameSamples, samples.size() - first));
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), valid, x.begin());
+        // A last partial frame repeats its last sample, so the history it leaves stays near the signal.
+        std::fill(x.begin() + valid, x.end(), x[static_cast<std::size_t>(valid - 1)]);
+        SearchFrame(x, valid, f);
+    }
+
+    // The cheapest path through the kept states, traced back from the last frame.
+    const State* last = states_.data() + (frames - 1) * kept;
+    int index = 0;
+    for (int j = 1; j < stateCount_[frames - 1]; ++j)
+        if (last[j].Cost < last[index].Cost)
+            index = j;
+    history = last[index].After;
+    path_.resize(frames); // grows only
+    for (std::size_t f = frames; f-- > 0;) {
+        path_[f] = index;
+        index = states_[f * kept + static_cast<std::size_t>(index)].Parent;
+    }
+    for (std::size_t f = 0; f < frames; ++f) {
+        const CodedFrame& c = states_[f * kept + static_cast<std::size_t>(path_[f])].Frame;
+        out.insert(out.end(), c.Bytes.begin(), c.Bytes.begin() + c.Size);
+    }
+}
+
+} // namespace eaxa
