@@ -23,6 +23,8 @@ constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 constexpr int kBestStates = 4;
 constexpr int kBeamPaths = 4;
 constexpr int kRefinedChoices = 2;
+// Best: pair/shift choices of the cheapest state that the other states try.
+constexpr int kShortList = 6;
 
 // A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
 // error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
@@ -55,8 +57,33 @@ struct Trial {
     Packed Codes{};
 };
 
-// Codes one frame with a fixed pair and shift, each code the nearest; stops (with an error above
-// bound) once the error passes bound.
+// The best few greedy frames of a search, cheapest first, with room for the next trial.
+struct TopList {
+    std::array<Trial, kShortList + 1> Trials{};
+    std::array<int, kShortList + 1> Choice{};
+    int Count = 0;
+
+    // The error a trial must stay below to enter a list of keep entries.
+    std::int64_t Bound(int keep) const { return Count < keep ? kNoBound : Trials[static_cast<std::size_t>(keep - 1)].Error; }
+    Trial& Scratch() { return Trials[static_cast<std::size_t>(Count)]; }
+    // Moves the scratch trial to its place; the last entry falls off a full list.
+    void Insert(int choice, int keep)
+    {
+        int pos = Count;
+        const Trial trial = Trials[static_cast<std::size_t>(pos)];
+        while (pos > 0 && Trials[static_cast<std::size_t>(pos - 1)].Error > trial.Error) {
+            Trials[static_cast<std::size_t>(pos)] = Trials[static_cast<std::size_t>(pos - 1)];
+            Choice[static_cast<std::size_t>(pos)] = Choice[static_cast<std::size_t>(pos - 1)];
+            --pos;
+        }
+        Trials[static_cast<std::size_t>(pos)] = trial;
+        Choice[static_cast<std::size_t>(pos)] = choice;
+        Count = std::min(Count + 1, keep);
+    }
+};
+
+// Codes one frame with a fixed pair and shift, each code the nearest; stops (with an error of at
+// least bound) once the error reaches bound, since such a frame can no longer win.
 void GreedyFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
                  std::int32_t h1, std::int32_t h2, std::int64_t bound, Trial& out)
 {
@@ -83,7 +110,7 @@ void GreedyFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int 
         h2 = a2;
         if (i < valid) {
             error += std::int64_t{e} * e;
-            if (error > bound) {
+            if (error >= bound) {
                 out.Error = error;
                 return;
             }
@@ -95,14 +122,21 @@ void GreedyFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int 
     out.H2 = h2;
 }
 
-// The shift whose code range just covers the largest residual of an open-loop prediction from
-// the input itself: where the search starts, so that the bound is tight early.
-int LikelyShift(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1, std::int32_t h2, XACoefficients k)
+// The open-loop view of one pair: the residual of predicting the input from itself. Its peak
+// gives the shift whose code range just covers it, its energy how well the pair predicts.
+struct PairGuess {
+    int Shift;
+    std::int64_t Energy;
+};
+
+PairGuess GuessPair(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1, std::int32_t h2, XACoefficients k)
 {
     std::int32_t peak = 0;
+    std::int64_t energy = 0;
     for (std::int32_t v : x) {
         const std::int32_t residual = v * 256 - (h1 * k.K1 + h2 * k.K2);
         peak = std::max(peak, residual < 0 ? -residual : residual);
+        energy += (std::int64_t{residual} * residual) >> 16;
         h2 = h1;
         h1 = v;
     }
@@ -110,20 +144,31 @@ int LikelyShift(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1,
     int shift = kShifts - 1;
     while (shift > 0 && (std::int64_t{7} << (20 - shift)) < peak)
         --shift;
-    return shift;
+    return {shift, energy};
 }
 
-// Every shift, nearest to the likely one first.
-std::array<int, kShifts> ShiftOrder(int likely)
+// Every pair and shift in the order the search tries them: each pair at its likely shift, the
+// best-predicting pair first, then the other shifts outward from the likely ones. An early good
+// choice makes the bound tight, so that most others stop after a few samples.
+std::array<int, kPairs * kShifts> SearchOrder(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1, std::int32_t h2)
 {
-    std::array<int, kShifts> order{};
+    std::array<PairGuess, kPairs> guess{};
+    std::array<int, kPairs> pairs{0, 1, 2, 3};
+    for (int p = 0; p < kPairs; ++p)
+        guess[static_cast<std::size_t>(p)] = GuessPair(x, h1, h2, XACoefTable[static_cast<std::size_t>(p)]);
+    std::sort(pairs.begin(), pairs.end(), [&](int a, int b) {
+        return guess[static_cast<std::size_t>(a)].Energy < guess[static_cast<std::size_t>(b)].Energy;
+    });
+    std::array<int, kPairs * kShifts> order{};
     std::size_t n = 0;
-    order[n++] = likely;
-    for (int d = 1; n < order.size(); ++d) {
-        if (likely + d < kShifts)
-            order[n++] = likely + d;
-        if (likely - d >= 0 && n < order.size())
-            order[n++] = likely - d;
+    for (int d = 0; d < kShifts; ++d) {
+        for (int p : pairs) {
+            const int likely = guess[static_cast<std::size_t>(p)].Shift;
+            if (likely + d < kShifts)
+                order[n++] = p << 4 | (likely + d);
+            if (d > 0 && likely - d >= 0)
+                order[n++] = p << 4 | (likely - d);
+        }
     }
     return order;
 }
@@ -162,7 +207,7 @@ int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pai
         for (int b = 0; b < count; ++b) {
             const BeamPath& from = cur[static_cast<std::size_t>(b)];
             const std::int32_t below = CodeBelow(want, from.H1, from.H2, k, shift);
-            for (std::int32_t code = std::max(-8, below - 1); code <= std::min(7, below + 2); ++code) {
+            for (std::int32_t code = std::max(-8, below); code <= std::min(7, below + 1); ++code) {
                 std::int32_t a1 = from.H1;
                 std::int32_t a2 = from.H2;
                 const std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
@@ -312,56 +357,58 @@ void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
 
 void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, std::size_t frame)
 {
-    const State* before = frame == 0 ? nullptr : states_.data() + (frame - 1) * static_cast<std::size_t>(statesKept_);
+    const State* before = frame == 0 ? &start_ : states_.data() + (frame - 1) * static_cast<std::size_t>(statesKept_);
     const int incoming = frame == 0 ? 1 : stateCount_[frame - 1];
     const State* kept = states_.data() + frame * static_cast<std::size_t>(statesKept_);
     const int& keptCount = stateCount_[frame];
-    // What a candidate must beat to enter this frame's states.
-    const auto entryBound = [&]() {
+    // What a frame from a state of cost base must stay below to enter this frame's states.
+    const auto entryBound = [&](std::int64_t base) {
         if (keptCount < statesKept_)
             return kNoBound;
         std::int64_t worst = 0;
         for (int j = 0; j < keptCount; ++j)
             worst = std::max(worst, kept[j].Cost);
-        return worst;
+        return worst - base;
     };
 
-    for (int from = 0; from < incoming; ++from) {
-        const State& start = frame == 0 ? start_ : before[from];
+    // The incoming states, cheapest first: its frames make the bounds tight for the others.
+    std::array<int, kBestStates> order{};
+    for (int j = 0; j < incoming; ++j) {
+        int pos = j;
+        for (; pos > 0 && before[order[static_cast<std::size_t>(pos - 1)]].Cost > before[j].Cost; --pos)
+            order[static_cast<std::size_t>(pos)] = order[static_cast<std::size_t>(pos - 1)];
+        order[static_cast<std::size_t>(pos)] = j;
+    }
+
+    const int shortList = quality_ == Quality::Best ? kShortList : 1;
+    TopList choices;  // of the cheapest state: the pair/shift choices the others try
+    for (int n = 0; n < incoming; ++n) {
+        const int from = order[static_cast<std::size_t>(n)];
+        const State& start = before[from];
         const std::int32_t h1 = start.After.History1;
         const std::int32_t h2 = start.After.History2;
         const std::int64_t base = start.Cost;
 
-        // Every pair and shift, the likeliest shift of each pair first; the best few kept.
-        std::array<Trial, kRefinedChoices + 1> top{};
-        std::array<int, kRefinedChoices + 1> topChoice{};
-        const int keep = quality_ == Quality::Best ? kRefinedChoices : 1;
-        int topCount = 0;
-        Trial trial;
-        for (int pair = 0; pair < kPairs; ++pair) {
-            const int likely = LikelyShift(x, h1, h2, XACoefTable[static_cast<std::size_t>(pair)]);
-            for (const int shift : ShiftOrder(likely)) {
-                std::int64_t bound = topCount == keep ? top[static_cast<std::size_t>(keep - 1)].Error : kNoBound;
-                const std::int64_t entry = entryBound();
-                if (entry != kNoBound)
-                    bound = std::min(bound, entry - base);
-                GreedyFrame(x, valid, pair, shift, h1, h2, bound, trial);
-                if (trial.Error > bound || (topCount == keep && trial.Error >= top[static_cast<std::size_t>(keep - 1)].Error))
-                    continue;
-                int pos = std::min(topCount, keep - 1);
-                while (pos > 0 && top[static_cast<std::size_t>(pos - 1)].Error > trial.Error) {
-                    top[static_cast<std::size_t>(pos)] = top[static_cast<std::size_t>(pos - 1)];
-                    topChoice[static_cast<std::size_t>(pos)] = topChoice[static_cast<std::size_t>(pos - 1)];
-                    --pos;
-                }
-                top[static_cast<std::size_t>(pos)] = trial;
-                topChoice[static_cast<std::size_t>(pos)] = pair << 4 | shift;
-                topCount = std::min(topCount + 1, keep);
-            }
+        // The cheapest state tries every pair and shift; the others the best few of those.
+        TopList top;
+        const auto tryChoice = [&](int choice, int keep) {
+            const std::int64_t bound = std::min(top.Bound(keep), entryBound(base));
+            Trial& trial = top.Scratch();
+            GreedyFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, trial);
+            if (trial.Error < bound)
+                top.Insert(choice, keep);
+        };
+        if (n == 0) {
+            for (const int choice : SearchOrder(x, h1, h2))
+                tryChoice(choice, shortList);
+            choices = top;
+        } else {
+            for (int t = 0; t < choices.Count; ++t)
+                tryChoice(choices.Choice[static_cast<std::size_t>(t)], kRefinedChoices);
         }
-        for (int t = 0; t < topCount; ++t) {
-            const Trial& best = top[static_cast<std::size_t>(t)];
-            Offer({base + best.Error, from, best.H1, best.H2, static_cast<std::uint8_t>(topChoice[static_cast<std::size_t>(t)]),
+        for (int t = 0; t < top.Count; ++t) {
+            const Trial& best = top.Trials[static_cast<std::size_t>(t)];
+            Offer({base + best.Error, from, best.H1, best.H2, static_cast<std::uint8_t>(top.Choice[static_cast<std::size_t>(t)]),
                    &best.Codes, nullptr},
                   frame);
         }
@@ -370,10 +417,9 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
 
         // The beam over the codes of the best pair/shift choices, starting from this state.
         std::array<BeamEnd, kBeamPaths> ends{};
-        for (int t = 0; t < topCount; ++t) {
-            const int choice = topChoice[static_cast<std::size_t>(t)];
-            const std::int64_t entry = entryBound();
-            const std::int64_t bound = std::min(top[static_cast<std::size_t>(t)].Error, entry == kNoBound ? kNoBound : entry - base);
+        for (int t = 0; t < std::min(top.Count, kRefinedChoices); ++t) {
+            const int choice = top.Choice[static_cast<std::size_t>(t)];
+            const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
             const int paths = BeamFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
             for (int b = 0; b < paths; ++b) {
                 const BeamEnd& e = ends[static_cast<std::size_t>(b)];
