@@ -174,7 +174,7 @@ std::array<int, kPairs * kShifts> SearchOrder(std::span<const std::int16_t, kFra
 }
 
 // Beam over the codes of one pair and shift: kBeamPaths paths of distinct history, each tried
-// with the codes around its wanted value. Returns the paths at the frame's end, best first.
+// with the two codes around its wanted value. Returns the paths at the frame's end, best first.
 struct BeamEnd {
     std::int64_t Error;
     std::int32_t H1;
