@@ -105,16 +105,21 @@ double Snr(const Pcm& in, const Pcm& out)
     return 10 * std::log10(s / std::max(SquaredError(in, out), 1.0));
 }
 
+// Plain frames in a payload, found by walking each channel's frames from its offset.
 std::size_t RawFrames(const eatest::Bytes& payload, const EncoderSettings& s, std::size_t samples)
 {
-    const std::size_t channels = static_cast<std::size_t>(s.Channels);
-    std::size_t at = 4 + 4 * channels + (s.Revision < 2 ? 4 : 0);
+    const auto channels = static_cast<std::size_t>(s.Channels);
+    const std::size_t data = 4 + 4 * channels + (s.Revision < 2 ? 4 : 0);
     std::size_t raw = 0;
-    for (std::size_t f = 0; f < channels * ((samples + 27) / 28); ++f) {
-        raw += payload.at(at) == 0xEE;
-        at += payload[at] == 0xEE ? 61 : 15;
+    for (std::size_t c = 0; c < channels; ++c) {
+        std::uint32_t offset = ea::LoadLE32(payload.data() + 4 + 4 * c);
+        std::size_t at = data + (s.BigEndian ? ea::ByteSwap32(offset) : offset);
+        for (std::size_t f = 0; f < (samples + 27) / 28; ++f) {
+            raw += payload.at(at) == 0xEE;
+            at += payload[at] == 0xEE ? 61 : 15;
+        }
+        EXPECT_LE(at, payload.size());
     }
-    EXPECT_EQ(at, payload.size());
     return raw;
 }
 
@@ -145,11 +150,11 @@ TEST(XaEncoder, StreamsDecodeToTheReconstructionBitForBit)
     }
 }
 
-// The chunk layout: N and the offsets in the stream's byte order, offsets counted from the frame
-// data, four more bytes below revision 2, 15 bytes per ADPCM frame.
+// The chunk layout: N and the offsets in the stream's byte order, each channel's block (below
+// revision 2 opening with its starting history) of 15 bytes per ADPCM frame, padded to even.
 TEST(XaEncoder, ChunkLayoutFollowsByteOrderAndRevision)
 {
-    const Pcm pcm = Signal("chord", 2, 56);
+    const Pcm pcm = Signal("chord", 2, 28);
     for (const Layout& l : {Layout{2, 0, false}, Layout{2, 3, true}}) {
         XaEncoder encoder({l.Channels, l.Revision, l.BigEndian, Quality::Fast});
         eatest::Bytes payload;
@@ -158,11 +163,12 @@ TEST(XaEncoder, ChunkLayoutFollowsByteOrderAndRevision)
             const std::uint32_t v = ea::LoadLE32(payload.data() + at);
             return l.BigEndian ? ea::ByteSwap32(v) : v;
         };
-        const std::size_t extra = l.Revision < 2 ? 4 : 0;
-        EXPECT_EQ(word(0), 56u);
+        const std::uint32_t extra = l.Revision < 2 ? 4 : 0;
+        EXPECT_EQ(word(0), 28u);
         EXPECT_EQ(word(4), 0u);
-        EXPECT_EQ(word(8), 30u);
-        EXPECT_EQ(payload.size(), 12 + extra + 60);
+        EXPECT_EQ(word(8), extra + 16);
+        EXPECT_EQ(payload.size(), 12 + 2 * (extra + 16));
+        EXPECT_EQ(payload[12 + extra + 15], 0);
     }
 }
 

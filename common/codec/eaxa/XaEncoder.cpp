@@ -61,10 +61,23 @@ void XaEncoder::EncodeChunk(std::span<const std::int16_t> interleaved, std::vect
         for (std::size_t i = 0; i < samples; ++i)
             channel_[i] = interleaved[i * channels + c];
         frames_[c].clear();
-        XAHistorySlot start = history_[c];
+        const XAHistorySlot start = history_[c];
+        // Below revision 2 each channel's block opens with the history it starts from (the four
+        // bytes our decoder passes over; decoders that do not carry history from chunk to chunk
+        // restart from them).
+        if (settings_.Revision < 2) {
+            for (const std::int16_t v : {start.History1, start.History2}) {
+                const auto u = static_cast<std::uint16_t>(v);
+                frames_[c].push_back(static_cast<std::uint8_t>(settings_.BigEndian ? u >> 8 : u & 0xFF));
+                frames_[c].push_back(static_cast<std::uint8_t>(settings_.BigEndian ? u & 0xFF : u >> 8));
+            }
+        }
         search_.EncodeChannel(channel_, history_[c], frames_[c]);
+        // Each channel's frames take an even number of bytes, as in the real movies.
+        if (frames_[c].size() % 2 != 0)
+            frames_[c].push_back(0);
         if (!reconstruction.empty())
-            Reconstruct(frames_[c], start, reconstruction.subspan(c), channels, samples);
+            Reconstruct(std::span(frames_[c]).subspan(settings_.Revision < 2 ? 4 : 0), start, reconstruction.subspan(c), channels, samples);
     }
 
     const bool bigEndian = settings_.BigEndian;
@@ -75,8 +88,6 @@ void XaEncoder::EncodeChunk(std::span<const std::int16_t> interleaved, std::vect
         AppendWord(payload, offset, bigEndian);
         offset += static_cast<std::uint32_t>(frames_[c].size());
     }
-    if (settings_.Revision < 2)
-        AppendWord(payload, 0, bigEndian); // read by no decoder of ours
     for (std::size_t c = 0; c < channels; ++c)
         payload.insert(payload.end(), frames_[c].begin(), frames_[c].end());
 }

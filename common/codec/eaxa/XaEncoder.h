@@ -1,6 +1,7 @@
 // EA-XA encoder (codec 10): turns interleaved 16-bit PCM into SCDl payloads, chunk by chunk, in
 // the layout the decoder reads: the sample count and one offset per channel in the stream's byte
-// order, four unused bytes below revision 2, then each channel's frames. It carries each
+// order, then each channel's block: below revision 2 the four bytes of its starting history
+// (which the decoder skips), its frames, a zero byte to make the block's length even. It carries each
 // channel's history from chunk to chunk as the decoder does.
 #pragma once
 
