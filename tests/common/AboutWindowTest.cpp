@@ -3,7 +3,7 @@
 // the links reach the desktop.
 #include "gui/AboutWindow.h"
 #include "gui/ClassicLook.h"
-#include "gui/UiSeam.h"
+#include "support/ScriptedSeam.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,17 +11,7 @@
 
 namespace {
 
-// Records the addresses handed to the desktop; nothing else may be asked of it here.
-class RecordingSeam final : public UiSeam {
-public:
-    bool RunFileDialog(QFileDialog&) override { return false; }
-    void ShowMessage(QWidget*, const QString& text) override { unexpected << text; }
-    void ShowError(QWidget*, const QString& text) override { unexpected << text; }
-    void OpenUrl(const QUrl& url) override { urls << url; }
-
-    QList<QUrl> urls;
-    QStringList unexpected;
-};
+using eatest::ScriptedSeam;
 
 // The narrower of the programs' About windows.
 AboutContent Content(const QString& version)
@@ -59,7 +49,7 @@ private slots:
     void versionLine()
     {
         QFETCH(QString, version);
-        RecordingSeam seam;
+        ScriptedSeam seam;
         AboutWindow about(seam, Content(version), nullptr);
 
         const auto* line = about.findChild<QLabel*>(QStringLiteral("VersionLabel"));
@@ -105,7 +95,7 @@ private slots:
         QFETCH(bool, releasedInside);
         QFETCH(QList<QUrl>, opened);
 
-        RecordingSeam seam;
+        ScriptedSeam seam;
         AboutWindow about(seam, Content(QString()), nullptr);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -117,8 +107,8 @@ private slots:
         QTest::mousePress(label, button, {}, inside);
         QTest::mouseRelease(label, button, {}, release);
 
-        QCOMPARE(seam.urls, opened);
-        QVERIFY(seam.unexpected.isEmpty());
+        QCOMPARE(QList<QUrl>(seam.urls.begin(), seam.urls.end()), opened);
+        QVERIFY(seam.messages.isEmpty() && seam.errors.isEmpty());
         QVERIFY(about.isVisible());
         about.SpeedButton1->click();
         QVERIFY(!about.isVisible());
