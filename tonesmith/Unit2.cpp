@@ -6,7 +6,7 @@
 
 namespace {
 
-AboutContent TonesmithAbout()
+AboutContent TonesmithAbout(AboutEncoderLine line)
 {
     AboutContent content;
     content.title = QStringLiteral("Tonesmith by Marrowby");
@@ -14,7 +14,8 @@ AboutContent TonesmithAbout()
     content.okButtonLeft = 368;
     content.picture = DrawAboutPicture();
     content.heading = QStringLiteral("Tonesmith is fully based on:");
-    content.detail = QStringLiteral(TONESMITH_ENCODER_LINE);
+    content.detail = line == AboutEncoderLine::BuiltIn ? QString::fromUtf8(kBuiltInEncoderLine)
+                                                       : QStringLiteral(TONESMITH_ENCODER_LINE);
     content.mail = QStringLiteral(TONESMITH_MAIL);
     content.homepage = QStringLiteral(TONESMITH_HOMEPAGE);
     return content;
@@ -22,7 +23,7 @@ AboutContent TonesmithAbout()
 
 } // namespace
 
-TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent)
-    : AboutWindow(ui, TonesmithAbout(), parent)
+TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent, AboutEncoderLine line)
+    : AboutWindow(ui, TonesmithAbout(line), parent)
 {
 }
