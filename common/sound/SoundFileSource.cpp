@@ -2,10 +2,7 @@
 
 #include "sound/SoundError.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
-#include <cstdio>
 
 namespace ea::sound {
 
@@ -13,28 +10,7 @@ namespace {
 
 constexpr std::size_t kBlockFrames = 4096;
 
-// The library's name of the file type (format & SF_FORMAT_TYPEMASK) or sample kind (& SUBMASK).
-std::string FormatName(int format)
-{
-    SF_FORMAT_INFO info{};
-    info.format = format;
-    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
-        return "sound";
-    return info.name;
-}
-
 } // namespace
-
-std::string DescribeSoundFile(const std::string& name)
-{
-    SF_INFO info{};
-    SNDFILE* f = sf_open(name.c_str(), SFM_READ, &info);
-    if (f == nullptr)
-        throw SoundFileError(name, std::string("cannot be read as sound: ") + sf_strerror(nullptr));
-    sf_close(f);
-    return FormatName(info.format & SF_FORMAT_TYPEMASK) + ", " + FormatName(info.format & SF_FORMAT_SUBMASK) + ", " +
-           std::to_string(info.channels) + " ch, " + std::to_string(info.samplerate) + " Hz";
-}
 
 SoundFileSource::SoundFileSource(const std::string& name, const SoundOptions& options)
     : file_(name), rate_(options.SampleRate > 0 ? options.SampleRate : file_.SampleRate()), frames_(file_.Frames()),
@@ -54,10 +30,6 @@ SoundFileSource::SoundFileSource(const std::string& name, const SoundOptions& op
             throw SoundFileError(name, "holds no sound at " + std::to_string(rate_) + " Hz");
     }
     input_.resize(kBlockFrames * static_cast<std::size_t>(file_.Channels()));
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f s", static_cast<double>(file_.Frames()) / file_.SampleRate());
-    description_ = std::to_string(file_.Channels()) + " channel" + (file_.Channels() == 1 ? "" : "s") + ", " +
-                   std::to_string(file_.SampleRate()) + " Hz, " + seconds;
 }
 
 bool SoundFileSource::Fill()

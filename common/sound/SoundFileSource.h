@@ -33,9 +33,6 @@ public:
     std::uint64_t Frames() const override { return frames_; }
     std::size_t Read(std::span<std::int16_t> interleaved) override;
 
-    // What the file is, for messages: "WAV 16-bit, 2 channels, 44100 Hz, 12.5 s".
-    const std::string& Description() const noexcept { return description_; }
-
 private:
     // Refills pending_ from the file (through the resampler); false at the end.
     bool Fill();
@@ -51,10 +48,6 @@ private:
     std::uint64_t delivered_ = 0;
     std::uint64_t read_ = 0;
     bool ended_ = false;
-    std::string description_;
 };
-
-// The file's kind as libsndfile names it ("WAV (Microsoft) Signed 16 bit PCM"), for probes.
-std::string DescribeSoundFile(const std::string& name);
 
 } // namespace ea::sound

@@ -1,6 +1,7 @@
 // The two windows as laid out: every control's name, kind, parent, bounds, caption and starting
 // state, the tab order, the file dialogs' filters, labels clear of their neighbours with either
 // font, and pictures of both windows saved into the build tree for a reviewer.
+#include "MovieMux.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -236,9 +237,11 @@ private slots:
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("OpenVideoDialog")
             << int(QFileDialog::AcceptOpen) << QStringList({"AVI(VP6) video files (*.avi)", "All files (*.*)"});
-        QTest::newRow("OpenAudioDialog")
-            << int(QFileDialog::AcceptOpen)
-            << QStringList({"Generic stream sound files (*.asf *.dat)", "All files (*.*)"});
+        QStringList audioFilters{"Generic stream sound files (*.asf *.dat)"};
+        if (moviemux::CanEncodeSoundFiles())
+            audioFilters << "Sound files to encode (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3)";
+        audioFilters << "All files (*.*)";
+        QTest::newRow("OpenAudioDialog") << int(QFileDialog::AcceptOpen) << audioFilters;
         QTest::newRow("SaveVP6Dialog")
             << int(QFileDialog::AcceptSave) << QStringList({"VP6 video files (*.vp6)", "All files (*.*)"});
     }
