@@ -7,6 +7,7 @@
 
 #include "audio/EAXA.h"
 #include "driver/AVISaver.h"
+#include "ea/ByteOrder.h"
 #include "ea/Container.h"
 
 #include <algorithm>
@@ -126,6 +127,8 @@ struct Result {
     double Speed = 0; // times real time on one core
     double RawShare = 0;
     bool Exact = false;
+    std::size_t Chunks = 0;
+    std::vector<std::string> Differences;
 };
 
 Result Code(const Sound& s, eaxa::Quality q)
@@ -136,21 +139,33 @@ Result Code(const Sound& s, eaxa::Quality q)
     std::size_t frames = 0;
     std::size_t raw = 0;
     std::size_t at = 0;
+    Result r;
     const std::clock_t start = std::clock();
     for (std::size_t n : s.Chunks) {
         const std::size_t count = n * static_cast<std::size_t>(s.Channels);
         encoder.EncodeChunk(std::span(s.Samples).subspan(at, count), payload, std::span(out).subspan(at, count));
-        // Count the plain frames of the chunk.
-        std::size_t p = 4 + 4 * static_cast<std::size_t>(s.Channels);
-        while (p < payload.size()) {
-            raw += payload[p] == eaxa::kPcmEscape;
-            p += payload[p] == eaxa::kPcmEscape ? eaxa::kPcmFrameBytes : eaxa::kAdpcmFrameBytes;
-            ++frames;
+        // Count the plain frames of the chunk, each channel's from its offset.
+        const auto channels = static_cast<std::size_t>(s.Channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            std::size_t p = 4 + 4 * channels + ea::ByteSwap32(ea::LoadLE32(payload.data() + 4 + 4 * c));
+            for (std::size_t f = 0; f < (n + 27) / 28; ++f, ++frames) {
+                raw += payload[p] == eaxa::kPcmEscape;
+                p += payload[p] == eaxa::kPcmEscape ? eaxa::kPcmFrameBytes : eaxa::kAdpcmFrameBytes;
+            }
         }
+        // Where the sound does not come back exactly: chunk, channel and frame of the first few.
+        for (std::size_t i = 0; i < count && r.Differences.size() < 6; ++i) {
+            if (out[at + i] != s.Samples[at + i]) {
+                const std::string where = "chunk " + std::to_string(r.Chunks) + " channel " +
+                                          std::to_string(i % channels) + " frame " + std::to_string(i / channels / 28);
+                if (r.Differences.empty() || r.Differences.back() != where)
+                    r.Differences.push_back(where);
+            }
+        }
+        ++r.Chunks;
         at += count;
     }
     const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    Result r;
     r.Speed = static_cast<double>(s.Samples.size()) / s.Channels / s.Rate / std::max(cpu, 1e-9);
     r.RawShare = frames == 0 ? 0 : static_cast<double>(raw) / static_cast<double>(frames);
     double signal = 0;
@@ -206,6 +221,8 @@ int main(int argc, char** argv)
         std::printf("%-16s %9.2f %9.2f %9.2f %9.2f %+7.2f %6.2f%% %8.0f %8.0f%s\n", s.Name.c_str(), f.Snr, b.Snr, f.SegSnr,
                     b.SegSnr, b.Snr - f.Snr, 100 * b.RawShare, f.Speed, b.Speed,
                     f.Exact && b.Exact ? "  (codes back exactly)" : "");
+        for (const std::string& d : b.Differences)
+            std::printf("    best differs at %s\n", d.c_str());
     }
     // The speed row: stereo 44.1 kHz music-like sound.
     const Sound music = Make("chords", 44100, seconds);
