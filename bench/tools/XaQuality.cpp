@@ -31,6 +31,7 @@ struct Sound {
     int Channels;
     Pcm Samples;
     std::vector<std::size_t> Chunks; // samples per channel of each chunk, in order
+    bool Movie = false;              // a real movie's decoded sound, which should code back exactly
 };
 
 std::int16_t Clip(double v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0))); }
@@ -54,7 +55,7 @@ std::vector<std::size_t> Pace(std::size_t total, int rate)
 Sound Make(const std::string& name, int rate, double seconds)
 {
     const auto frames = static_cast<std::size_t>(seconds * rate);
-    Sound s{name, rate, 2, Pcm(frames * 2), {}};
+    Sound s{name, rate, 2, Pcm(frames * 2), {}, false};
     std::mt19937 random(11);
     std::normal_distribution<double> gauss(0, 1);
     double pink[2] = {0, 0};
@@ -102,7 +103,7 @@ Sound Movie(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    Sound s{path.substr(path.find_last_of('/') + 1), 32000, 2, {}, {}};
+    Sound s{path.substr(path.find_last_of('/') + 1), 32000, 2, {}, {}, true};
     spoolcat::TAVISaver decoder;
     decoder.Channels = 2;
     decoder.Revision = 3;
@@ -158,7 +159,7 @@ Result Code(const Sound& s, eaxa::Quality q)
             if (out[at + i] != s.Samples[at + i]) {
                 const std::string where = "chunk " + std::to_string(r.Chunks) + " channel " +
                                           std::to_string(i % channels) + " frame " + std::to_string(i / channels / 28);
-                if (r.Differences.empty() || r.Differences.back() != where)
+                if (std::find(r.Differences.begin(), r.Differences.end(), where) == r.Differences.end())
                     r.Differences.push_back(where);
             }
         }
@@ -221,7 +222,7 @@ int main(int argc, char** argv)
         std::printf("%-16s %9.2f %9.2f %9.2f %9.2f %+7.2f %6.2f%% %8.0f %8.0f%s\n", s.Name.c_str(), f.Snr, b.Snr, f.SegSnr,
                     b.SegSnr, b.Snr - f.Snr, 100 * b.RawShare, f.Speed, b.Speed,
                     f.Exact && b.Exact ? "  (codes back exactly)" : "");
-        for (const std::string& d : b.Differences)
+        for (const std::string& d : s.Movie ? b.Differences : std::vector<std::string>{})
             std::printf("    best differs at %s\n", d.c_str());
     }
     // The speed row: stereo 44.1 kHz music-like sound.

@@ -417,7 +417,7 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
 
         // The beam over the codes of the best pair/shift choices, starting from this state.
         std::array<BeamEnd, kBeamPaths> ends{};
-        for (int t = 0; t < std::min(top.Count, kRefinedChoices); ++t) {
+        for (int t = 0; t < std::min(top.Count, n == 0 ? kRefinedChoices : 1); ++t) {
             const int choice = top.Choice[static_cast<std::size_t>(t)];
             const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
             const int paths = BeamFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
