@@ -52,6 +52,7 @@ TEST(TonesmithCli, SoundFilesBecomeStreamsThatDecode)
     eatest::ScratchDir dir;
     ASSERT_EQ(eatest::Run("sox -n -b 24 -r 44100 -c 2 in.wav synth 2 pluck C3 pluck G3 vol 0.7").ExitCode, 0);
     ASSERT_EQ(eatest::Run("sox -n -b 16 -r 48000 -c 1 in.flac synth 1 sine 300-3000").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("sox -n -r 44100 -c 2 in.ogg synth 1.5 pluck A2").ExitCode, 0);
     const struct {
         std::string Args;
         Decoded Want;
@@ -61,6 +62,7 @@ TEST(TonesmithCli, SoundFilesBecomeStreamsThatDecode)
         {"in.wav out.dat --quality fast --dither --fps 29.97", {2, 44100, 88200}, "GSTR"},
         {"in.wav out.dat --rate 22050 --header pt --fps 30000/1001", {2, 22050, 44100}, std::string("PT\0\0", 4)},
         {"in.flac out.dat --rate 32000 --revision 2", {1, 32000, 32000}, "GSTR"},
+        {"in.ogg out.dat", {2, 44100, 66150}, "GSTR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
