@@ -211,8 +211,11 @@ int main(int argc, char** argv)
     }
     for (const char* name : {"chords", "speech", "noise", "sweep", "clicks", "silence+tail"})
         sounds.push_back(Make(name, 32000, seconds));
-    for (const std::string& m : movies)
-        sounds.push_back(Movie(m));
+    for (const std::string& m : movies) {
+        Sound s = Movie(m);
+        if (!s.Samples.empty()) // a movie without sound has nothing to code
+            sounds.push_back(std::move(s));
+    }
 
     std::printf("%-16s %9s %9s %9s %9s %7s %7s %8s %8s\n", "sound (stereo)", "SNR fast", "SNR best", "seg fast",
                 "seg best", "gain", "0xEE", "x rt f", "x rt b");
