@@ -155,7 +155,7 @@ Result Code(const Sound& s, eaxa::Quality q)
             }
         }
         // Where the sound does not come back exactly: chunk, channel and frame of the first few.
-        for (std::size_t i = 0; i < count && r.Differences.size() < 6; ++i) {
+        for (std::size_t i = 0; i < count && r.Differences.size() < 12; ++i) {
             if (out[at + i] != s.Samples[at + i]) {
                 const std::string where = "chunk " + std::to_string(r.Chunks) + " channel " +
                                           std::to_string(i % channels) + " frame " + std::to_string(i / channels / 28);
