@@ -2,7 +2,7 @@
 // for byte, ffmpeg decoding the AVI as it decodes the movie) and EA-XA streams from the test
 // encoder, whose decoded samples must equal ffmpeg's.
 #include "support/EaStream.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/ScratchDir.h"
 #include "support/Command.h"
 #include "support/Files.h"

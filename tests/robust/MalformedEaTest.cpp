@@ -3,7 +3,7 @@
 // their end byte. Each case says what the run leaves: console, exit status and output files.
 #include "support/EaStream.h"
 #include "support/FrameBuilder.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "driver/DecodeFile.h"
 #include "support/ValidFixtures.h"
 #include "support/ScratchDir.h"

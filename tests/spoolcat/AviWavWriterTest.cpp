@@ -1,7 +1,7 @@
 // AVI and WAV layout: header offsets and values, chunk order, index entries, the index growing
 // past its announced room, the size limit, and the WAV header.
 #include "RunError.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "driver/AVISaver.h"
 #include "writers/AviWriter.h"
 #include "writers/WavWriter.h"

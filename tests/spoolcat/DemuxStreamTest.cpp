@@ -2,7 +2,7 @@
 // count, outputs by stream kind, pad bytes, further streams, cut-off files, runs that must end,
 // and failures that still leave finished files.
 #include "RunError.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "driver/AVISaver.h"
 #include "driver/DecodeFile.h"
 #include "driver/DemuxStream.h"

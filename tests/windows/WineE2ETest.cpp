@@ -3,7 +3,7 @@
 // folder. Both folders must end with the same files, byte for byte, and the console texts must be
 // the same apart from the Windows line end (CRLF) and the banner's bullet (0xFE there, U+25A0 here).
 #include "support/EaStream.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/AviFixture.h"
 #include "support/AviLayouts.h"
 #include "support/EaMovie.h"
