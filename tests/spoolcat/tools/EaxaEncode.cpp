@@ -7,7 +7,7 @@
 // exercise decoders on them.
 #include "encode/EaxaStreamEncoder.h"
 #include "support/EaStream.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/Files.h"
 
 #include <cmath>
