@@ -8,7 +8,7 @@
 #include "support/EaMovie.h"
 #include "support/Files.h"
 #include "support/ScratchDir.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 
 #include <gtest/gtest.h>
 

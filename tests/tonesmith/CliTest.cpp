@@ -4,7 +4,7 @@
 #include "support/Command.h"
 #include "support/Files.h"
 #include "support/ScratchDir.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 
 #include <gtest/gtest.h>
 
