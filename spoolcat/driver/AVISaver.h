@@ -3,7 +3,7 @@
 // codec state. DecodeFile makes a fresh one per stream; it owns all it holds.
 #pragma once
 
-#include "audio/EAXA.h"
+#include "codec/eaxa/XaPredictor.h"
 #include "io/File.h"
 #include "writers/RiffChunk.h"
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace layer3 {
-class Layer3Decoder;
+class EaStreamDecoder;
 }
 
 namespace spoolcat {
@@ -81,11 +81,8 @@ public:
     std::vector<std::int16_t> PcmBuffer;
     std::int32_t PcmSize = 0;
 
-    // Codec 23 (Layer III) decoder and its per-call channel outputs.
-    std::unique_ptr<layer3::Layer3Decoder> MpegDecoder;
-    std::vector<float> MpegLeft;
-    std::vector<float> MpegRight;
-    std::array<float*, 2> MpegOut{};
+    // Codec 23: the stream's Layer III decoder with the channel arrays it delivers into.
+    std::unique_ptr<layer3::EaStreamDecoder> MpegDecoder;
 
     bool HasVideo = false;
     bool AudioSupported = false;
@@ -96,7 +93,7 @@ public:
     // Byte order of the SCCl count and the EA-XA counts: each SCHl sets it for its stream.
     bool BigEndianStream = false;
     // EA-XA predictor history per channel, cleared at every SCHl.
-    std::array<XAHistorySlot, kXAMaxChannels> XAHistory{};
+    std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> XAHistory{};
 
     // Largest output file; tests lower it to reach the limit cheaply.
     std::int64_t OutputLimit = kMaxOutputBytes;

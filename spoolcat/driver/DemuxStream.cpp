@@ -2,11 +2,10 @@
 // are known; an SCCl that comes after the first media chunk sends the loop back to it, once.
 #include "driver/DemuxStream.h"
 
-#include "audio/AudioDispatch.h"
-#include "audio/AudioHeader.h"
-#include "audio/MpegAudio.h"
 #include "RunError.h"
+#include "audio/AudioDispatch.h"
 #include "driver/AVISaver.h"
+#include "driver/StreamAudio.h"
 #include "writers/AviWriter.h"
 #include "writers/Outputs.h"
 #include "writers/WavWriter.h"
@@ -216,7 +215,7 @@ std::optional<std::int64_t> StreamWalk::OnAudioCount()
 {
     if (s_.AudioChunkCount != -1)
         return std::nullopt;
-    s_.AudioChunkCount = static_cast<std::int32_t>(StreamValue(s_, ea::LoadLE32(Prefix<4>(payload_).data())));
+    s_.AudioChunkCount = static_cast<std::int32_t>(StreamValue(s_, ea::LoadLE32OrZero(payload_)));
     return StepBack();
 }
 
