@@ -2,6 +2,7 @@
 // codecs as the narrow inputs they take.
 #include "driver/StreamAudio.h"
 
+#include "RunError.h"
 #include "audio/AudioDispatch.h"
 #include "codec/layer3/EaStreamDecoder.h"
 #include "driver/AVISaver.h"
@@ -76,7 +77,12 @@ void MpegAudioClose(TAVISaver& s)
 void DecodeAudioChunk(TAVISaver& s, std::span<const std::uint8_t> payload)
 {
     const AudioDecoders decoders{s.Codec, {s.Channels, s.Revision, s.BigEndianStream}, s.XAHistory, s.MpegDecoder.get()};
-    DecodeAudioPayload(decoders, payload, s.PcmBuffer);
+    try {
+        DecodeAudioPayload(decoders, payload, s.PcmBuffer);
+    } catch (const layer3::UnsupportedStream& e) {
+        // A stream the decoder has no tools for ends the run, the decoder's code kept.
+        throw RunError(e.what(), e.Code());
+    }
     s.PcmSize = static_cast<std::int32_t>(s.PcmBuffer.size() * sizeof(std::int16_t));
 }
 

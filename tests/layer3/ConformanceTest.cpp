@@ -6,7 +6,6 @@
 
 #include "codec/layer3/EaStreamDecoder.h"
 #include "codec/layer3/Layer3Decoder.h"
-#include "spoolcat/RunError.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 #include "support/EaMovie.h"
@@ -85,7 +84,7 @@ TEST(Conformance, FailureStreamsRaiseTheCodeOfTheMissingFeature)
                 if (chunk.Id == ea::kSCDl)
                     layer3::DecodeEaPayload(*decoder, chunk.Payload, 1, left, right, pcm);
             ADD_FAILURE() << name << ": no failure";
-        } catch (const spoolcat::RunError& e) {
+        } catch (const layer3::UnsupportedStream& e) {
             EXPECT_EQ(e.Code(), code) << name;
         }
     }

@@ -37,7 +37,7 @@ void DecodeEaPayload(Layer3Decoder& decoder, std::span<const std::uint8_t> paylo
     else
         pcm.clear();
     std::size_t at = 0;
-    if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == 0) {
+    if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == InputStatus::Accepted) {
         const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
         // The chunk's PCM stays within 31 bits of bytes, whatever the frames hold.
         const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) / 2 / stride * stride;
