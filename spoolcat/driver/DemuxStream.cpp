@@ -5,10 +5,9 @@
 #include "RunError.h"
 #include "audio/AudioDispatch.h"
 #include "driver/AVISaver.h"
+#include "driver/Outputs.h"
 #include "driver/StreamAudio.h"
-#include "writers/AviWriter.h"
-#include "writers/Outputs.h"
-#include "writers/WavWriter.h"
+#include "writers/OutputError.h"
 
 #include <ea/Container.h>
 
@@ -199,7 +198,7 @@ void StreamWalk::OnAudioData(std::int64_t head)
     if (!s_.OutputsOpen || !s_.AudioSupported)
         return;
     // An AVI opened before the audio header was known has no audio stream to take the chunk.
-    if (s_.AviOutput && s_.AudioTag == 0)
+    if (s_.AviOutput && !s_.Avi->HasAudioStream())
         return;
     // A codec-23 chunk after the stream's SCEl has no decoder left: it adds nothing.
     if (s_.Codec == kCodecMpeg && !s_.MpegDecoder)
@@ -260,6 +259,8 @@ std::int64_t DemuxStream(TAVISaver& state, std::int64_t startPosition, const std
         }
     } catch (const ea::io::FileError& e) {
         // A file failure ends the run like any other, told in the file layer's words.
+        throw RunError(e.what());
+    } catch (const OutputError& e) {
         throw RunError(e.what());
     }
 }

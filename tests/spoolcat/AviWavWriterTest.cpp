@@ -3,8 +3,7 @@
 #include "RunError.h"
 #include "TestFiles.h"
 #include "driver/AVISaver.h"
-#include "writers/AviWriter.h"
-#include "writers/WavWriter.h"
+#include "driver/Outputs.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 
@@ -82,7 +81,7 @@ TEST(AviWriter, LayoutWithAndWithoutAudio)
             SetAudio(s, 1, 22050, 100);
         s.AudioChunkCount = c.audio ? 1 : 0;
         OpenAvi(s);
-        EXPECT_EQ(s.MoviStart, static_cast<std::int32_t>(c.moviStart));
+        EXPECT_EQ(s.Avi->MoviStartPosition(), static_cast<std::int32_t>(c.moviStart));
         AddVideoFrame(s, kOdd, true);
         FinishFile(s);
 
