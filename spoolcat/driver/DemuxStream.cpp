@@ -2,10 +2,10 @@
 // are known; an SCCl that comes after the first media chunk sends the loop back to it, once.
 #include "driver/DemuxStream.h"
 
-#include "RunError.h"
 #include "audio/AudioDispatch.h"
 #include "driver/AVISaver.h"
 #include "driver/Outputs.h"
+#include "driver/RunError.h"
 #include "driver/StreamAudio.h"
 #include "writers/OutputError.h"
 

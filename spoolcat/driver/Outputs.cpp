@@ -2,8 +2,8 @@
 // The writers take the state's values as formats; their failures become the run's.
 #include "driver/Outputs.h"
 
-#include "RunError.h"
 #include "driver/AVISaver.h"
+#include "driver/RunError.h"
 #include "writers/OutputError.h"
 
 #include <iostream>

@@ -2,10 +2,10 @@
 // codecs as the narrow inputs they take.
 #include "driver/StreamAudio.h"
 
-#include "RunError.h"
 #include "audio/AudioDispatch.h"
 #include "codec/layer3/EaStreamDecoder.h"
 #include "driver/AVISaver.h"
+#include "driver/RunError.h"
 #include "ea/AudioHeader.h"
 
 #include <iostream>

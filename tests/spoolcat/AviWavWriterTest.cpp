@@ -1,6 +1,6 @@
 // AVI and WAV layout: header offsets and values, chunk order, index entries, the index growing
 // past its announced room, the size limit, and the WAV header.
-#include "RunError.h"
+#include "driver/RunError.h"
 #include "TestFiles.h"
 #include "driver/AVISaver.h"
 #include "driver/Outputs.h"
