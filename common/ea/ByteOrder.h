@@ -63,7 +63,7 @@ constexpr void StoreBE(std::span<std::uint8_t> bytes, std::uint32_t v) noexcept
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::size_t shift = 8 * (bytes.size() - 1 - i);
-        bytes[i] = shift >= 32 ? 0 : static_cast<std::uint8_t>(v >> shift);
+        bytes[i] = static_cast<std::uint8_t>(shift >= 32 ? 0u : v >> shift);
     }
 }
 

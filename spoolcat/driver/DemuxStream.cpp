@@ -198,7 +198,7 @@ void StreamWalk::OnAudioData(std::int64_t head)
     if (!s_.OutputsOpen || !s_.AudioSupported)
         return;
     // An AVI opened before the audio header was known has no audio stream to take the chunk.
-    if (s_.AviOutput && !s_.Avi->HasAudioStream())
+    if (s_.AviOutput && (!s_.Avi || !s_.Avi->HasAudioStream()))
         return;
     // A codec-23 chunk after the stream's SCEl has no decoder left: it adds nothing.
     if (s_.Codec == kCodecMpeg && !s_.MpegDecoder)

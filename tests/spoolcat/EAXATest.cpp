@@ -58,13 +58,13 @@ struct Stream {
 
     eaxa::ChunkFormat Format;
     std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> XAHistory{};
+    eaxa::DecodeStatus Status = eaxa::DecodeStatus::Decoded; // of the last chunk
 };
 
 Pcm Decode(Stream& s, const Bytes& payload)
 {
     Pcm pcm{1, 2, 3}; // what a previous chunk left
-    const eaxa::DecodeStatus status = eaxa::DecodeChunk(s.Format, payload, s.XAHistory, pcm);
-    EXPECT_EQ(status == eaxa::DecodeStatus::Decoded, !pcm.empty() || ea::LoadLE32(payload.data()) == 0);
+    s.Status = eaxa::DecodeChunk(s.Format, payload, s.XAHistory, pcm);
     return pcm;
 }
 
@@ -162,7 +162,9 @@ TEST(EAXA, PayloadsThatDoNotHoldTheirFrames)
         Bytes payload;
         std::size_t samples;
         Pcm head;
+        eaxa::DecodeStatus status = eaxa::DecodeStatus::Decoded;
     };
+    using enum eaxa::DecodeStatus;
     Bytes farOffset = ChunkPayload(28, {frame, frame}, 2);
     eatest::Append(farOffset, frame); // room for the count check
     ea::StoreLE32(farOffset.data() + 8, 0x7FFFFFF0);
@@ -174,15 +176,17 @@ TEST(EAXA, PayloadsThatDoNotHoldTheirFrames)
         {"a frame running past the end", 1, shifted, 28, {0, 0}},
         {"the second frame cut short: silent from there", 1, cutSecond, 56, {4096, 4096}},
         {"plain frame cut short", 1, ChunkPayload(28, {Bytes(plain.begin(), plain.begin() + 30)}, 2), 28, {0, 0}},
-        {"N beyond what the payload can hold", 1, ChunkPayload(0x7FFFFFFF, {frame}, 2), 0, {}},
-        {"N with the wrong byte order", 1, ChunkPayload(ea::ByteSwap32(28), {frame}, 2), 0, {}},
-        {"shorter than its offsets", 2, Bytes{28, 0, 0, 0, 0}, 0, {}},
-        {"seven channels", 7, ChunkPayload(28, std::vector<Bytes>(7, frame), 2), 0, {}},
+        {"N beyond what the payload can hold", 1, ChunkPayload(0x7FFFFFFF, {frame}, 2), 0, {}, SampleCountTooLarge},
+        {"N with the wrong byte order", 1, ChunkPayload(ea::ByteSwap32(28), {frame}, 2), 0, {}, SampleCountTooLarge},
+        {"shorter than its offsets", 2, Bytes{28, 0, 0, 0, 0}, 0, {}, PayloadTooShort},
+        {"seven channels", 7, ChunkPayload(28, std::vector<Bytes>(7, frame), 2), 0, {}, BadChannelCount},
+        {"no channels", 0, ChunkPayload(28, {frame}, 2), 0, {}, BadChannelCount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stream s(c.channels);
         const Pcm pcm = Decode(s, c.payload);
+        EXPECT_EQ(s.Status, c.status);
         ASSERT_EQ(pcm.size(), c.samples);
         EXPECT_EQ(Pcm(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
         if (c.samples == 56 && c.channels == 1) {

@@ -255,12 +255,12 @@ Bytes EaxaStreamHeader(const EaxaStreamOptions& o, std::uint32_t totalSamples)
 {
     std::vector<HeaderItem> items;
     if (o.RevisionItem)
-        items.push_back({0x80, static_cast<std::uint32_t>(o.Revision), 1});
-    items.push_back({0x85, totalSamples, 4});
+        items.push_back({ea::kTagRevision, static_cast<std::uint32_t>(o.Revision), 1});
+    items.push_back({ea::kTagSampleCount, totalSamples, 4});
     if (o.CodecItem)
-        items.push_back({0xA0, 10, 1});
-    items.push_back({0x82, static_cast<std::uint32_t>(o.Channels), 1});
-    items.push_back({0x84, static_cast<std::uint32_t>(o.SampleRate), 4});
+        items.push_back({ea::kTagCodec, static_cast<std::uint32_t>(ea::kCodecEAXA), 1});
+    items.push_back({ea::kTagChannels, static_cast<std::uint32_t>(o.Channels), 1});
+    items.push_back({ea::kTagSampleRate, static_cast<std::uint32_t>(o.SampleRate), 4});
     return ea::StoreAudioHeader(o.Gstr ? ea::HeaderMarker::GSTR : ea::HeaderMarker::PT, items);
 }
 
