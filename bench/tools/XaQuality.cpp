@@ -5,12 +5,12 @@
 //   xa-quality [--seconds S] [movie.vp6 ...]
 #include "codec/eaxa/XaEncoder.h"
 
-#include "audio/EAXA.h"
-#include "driver/AVISaver.h"
+#include "codec/eaxa/EaxaDecoder.h"
 #include "ea/ByteOrder.h"
 #include "ea/Container.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -104,18 +104,19 @@ Sound Movie(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     Sound s{path.substr(path.find_last_of('/') + 1), 32000, 2, {}, {}, true};
-    spoolcat::TAVISaver decoder;
-    decoder.Channels = 2;
-    decoder.Revision = 3;
-    decoder.BigEndianStream = true;
+    const eaxa::ChunkFormat format{2, 3, true};
+    std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> history{};
+    Pcm pcm;
     for (std::size_t at = 0; at + 8 <= file.size();) {
         const ea::ChunkHeader head = ea::ChunkHeader::Load(file.data() + at);
         if (head.size < 8 || head.size > file.size() - at)
             break;
         if (head.id == ea::kSCDl) {
-            spoolcat::DecodeEAXA(decoder, std::span(file).subspan(at + 8, head.size - 8));
-            s.Samples.insert(s.Samples.end(), decoder.PcmBuffer.begin(), decoder.PcmBuffer.end());
-            s.Chunks.push_back(decoder.PcmBuffer.size() / 2);
+            if (eaxa::DecodeChunk(format, std::span(file).subspan(at + 8, head.size - 8), history, pcm) !=
+                eaxa::DecodeStatus::Decoded)
+                break;
+            s.Samples.insert(s.Samples.end(), pcm.begin(), pcm.end());
+            s.Chunks.push_back(pcm.size() / 2);
         }
         at += head.size;
     }

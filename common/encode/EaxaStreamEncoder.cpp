@@ -1,5 +1,6 @@
 #include "encode/EaxaStreamEncoder.h"
 
+#include "ea/AudioHeader.h"
 #include "ea/ByteOrder.h"
 #include "ea/Container.h"
 
@@ -43,34 +44,16 @@ std::uint64_t CountDataChunks(const SampleSource& source, const StreamSettings& 
     return ChunkPacer::ChunkCount(source.Frames(), static_cast<std::uint32_t>(source.SampleRate()), s.FrameRate, s.FrameScale);
 }
 
-// The tagged header for an AudioFormat: marker, 0xFD, revision, sample count, codec, channels,
-// rate (each value in the fewest bytes that hold it), 0xFF.
+// The tagged header: the core's items for the format, less the revision item when it is 0 and the
+// codec item unless asked for (a header without them means revision 0 and codec 10; the real
+// movies carry no codec item).
 std::vector<std::uint8_t> HeaderPayload(const AudioFormat& f, bool codecItem)
 {
-    std::vector<std::uint8_t> b;
-    if (f.Marker == HeaderMarker::GSTR)
-        b = {'G', 'S', 'T', 'R', 1, 0, 0, 0};
-    else
-        b = {'P', 'T', 0, 0};
-    b.push_back(0xFD);
-    const auto item = [&](std::uint8_t tag, std::uint32_t v) {
-        int bytes = 1;
-        while (bytes < 4 && (v >> (8 * bytes)) != 0)
-            ++bytes;
-        b.push_back(tag);
-        b.push_back(static_cast<std::uint8_t>(bytes));
-        for (int i = bytes - 1; i >= 0; --i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    if (f.Revision != 0) // a header without the item means revision 0
-        item(kTagRevision, static_cast<std::uint32_t>(f.Revision));
-    item(kTagSampleCount, static_cast<std::uint32_t>(f.SampleCount));
-    if (codecItem)
-        item(kTagCodec, static_cast<std::uint32_t>(f.Codec));
-    item(kTagChannels, static_cast<std::uint32_t>(f.Channels));
-    item(kTagSampleRate, static_cast<std::uint32_t>(f.SampleRate));
-    b.push_back(kTagEnd);
-    return b;
+    std::vector<AudioHeaderItem> items = AudioHeaderItems(f);
+    std::erase_if(items, [&](const AudioHeaderItem& item) {
+        return (item.Tag == kTagRevision && f.Revision == 0) || (item.Tag == kTagCodec && !codecItem);
+    });
+    return StoreAudioHeader(f.Marker, items);
 }
 
 } // namespace

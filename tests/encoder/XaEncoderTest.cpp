@@ -3,8 +3,7 @@
 // carries over; best is never worse than fast; a real movie's decoded sound codes back to itself.
 #include "codec/eaxa/XaEncoder.h"
 
-#include "audio/EAXA.h"
-#include "driver/AVISaver.h"
+#include "codec/eaxa/EaxaDecoder.h"
 #include "ea/Container.h"
 #include "support/Files.h"
 
@@ -54,6 +53,21 @@ Pcm Signal(const std::string& kind, int channels, std::size_t frames, int rate =
     return pcm;
 }
 
+// Our decoder with its history carried from chunk to chunk, as a run keeps it.
+struct Decoder {
+    explicit Decoder(const eaxa::ChunkFormat& format) : Format(format) {}
+
+    eaxa::ChunkFormat Format;
+    std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> History{};
+    Pcm Out;
+
+    const Pcm& Decode(std::span<const std::uint8_t> payload)
+    {
+        EXPECT_EQ(eaxa::DecodeChunk(Format, payload, History, Out), eaxa::DecodeStatus::Decoded);
+        return Out;
+    }
+};
+
 struct Coded {
     std::vector<eatest::Bytes> Payloads;
     Pcm Reconstruction;
@@ -65,10 +79,7 @@ struct Coded {
 Coded CodeAndDecode(const EncoderSettings& settings, const Pcm& pcm, std::vector<std::size_t> sizes)
 {
     XaEncoder encoder(settings);
-    spoolcat::TAVISaver decoder;
-    decoder.Channels = settings.Channels;
-    decoder.Revision = settings.Revision;
-    decoder.BigEndianStream = settings.BigEndian;
+    Decoder decoder({settings.Channels, settings.Revision, settings.BigEndian});
     const auto channels = static_cast<std::size_t>(settings.Channels);
     Coded out;
     out.Reconstruction.resize(pcm.size());
@@ -77,14 +88,14 @@ Coded CodeAndDecode(const EncoderSettings& settings, const Pcm& pcm, std::vector
         const std::size_t take = std::min(sizes[n % sizes.size()] * channels, pcm.size() - at);
         eatest::Bytes payload;
         encoder.EncodeChunk(std::span(pcm).subspan(at, take), payload, std::span(out.Reconstruction).subspan(at, take));
-        spoolcat::DecodeEAXA(decoder, payload);
-        out.Decoded.insert(out.Decoded.end(), decoder.PcmBuffer.begin(), decoder.PcmBuffer.end());
+        const Pcm& decoded = decoder.Decode(payload);
+        out.Decoded.insert(out.Decoded.end(), decoded.begin(), decoded.end());
         out.Payloads.push_back(std::move(payload));
         at += take;
     }
     for (std::size_t c = 0; c < channels; ++c) {
-        EXPECT_EQ(encoder.History()[c].History1, decoder.XAHistory[c].History1) << "channel " << c;
-        EXPECT_EQ(encoder.History()[c].History2, decoder.XAHistory[c].History2) << "channel " << c;
+        EXPECT_EQ(encoder.History()[c].History1, decoder.History[c].History1) << "channel " << c;
+        EXPECT_EQ(encoder.History()[c].History2, decoder.History[c].History2) << "channel " << c;
     }
     return out;
 }
@@ -232,34 +243,26 @@ TEST(XaEncoder, RealMovieSoundCodesBackToItself)
     if (!std::filesystem::exists(movie))
         GTEST_SKIP() << "no real movies";
     const eatest::Bytes file = eatest::ReadFile(movie);
-    spoolcat::TAVISaver original;
-    original.Channels = 2;
-    original.Revision = 3;
-    original.BigEndianStream = true;
+    Decoder original({2, 3, true});
     std::vector<Pcm> chunks;
     for (std::size_t at = 0; at + 8 <= file.size();) {
         const ea::ChunkHeader head = ea::ChunkHeader::Load(file.data() + at);
         if (head.size < 8 || head.size > file.size() - at)
             break;
         if (head.id == ea::kSCDl) {
-            spoolcat::DecodeEAXA(original, std::span(file).subspan(at + 8, head.size - 8));
-            chunks.push_back(original.PcmBuffer);
+            chunks.push_back(original.Decode(std::span(file).subspan(at + 8, head.size - 8)));
         }
         at += head.size;
     }
     ASSERT_EQ(chunks.size(), 125u);
     for (Quality q : {Quality::Fast, Quality::Best}) {
         XaEncoder encoder({2, 3, true, q});
-        spoolcat::TAVISaver decoder;
-        decoder.Channels = 2;
-        decoder.Revision = 3;
-        decoder.BigEndianStream = true;
+        Decoder decoder({2, 3, true});
         std::size_t differing = 0;
         for (const Pcm& chunk : chunks) {
             eatest::Bytes payload;
             encoder.EncodeChunk(chunk, payload);
-            spoolcat::DecodeEAXA(decoder, payload);
-            differing += decoder.PcmBuffer != chunk;
+            differing += decoder.Decode(payload) != chunk;
         }
         EXPECT_EQ(differing, 0u) << (q == Quality::Best ? "best" : "fast");
     }
