@@ -2,7 +2,7 @@
 #include "gui/ClassicLook.h"
 #include "Launcher.h"
 #ifdef TONESMITH_BUILTIN_ENCODER
-#include "BuiltInEncoder.h"
+#include "ThreadEncoder.h"
 #endif
 #include "Unit1.h"
 #include "gui/UiSeam.h"

@@ -2,7 +2,7 @@
 // saying so; the button shows its progress and waits for its end, a message tells the result,
 // and the About window names the encoder that ran. Through a stand-in encoder, and once with the
 // real one on its worker thread.
-#include "BuiltInEncoder.h"
+#include "ThreadEncoder.h"
 #include "Launcher.h"
 #include "Unit1.h"
 #include "Unit2.h"

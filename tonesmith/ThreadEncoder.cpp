@@ -1,4 +1,5 @@
-#include "BuiltInEncoder.h"
+// The built-in encoder's worker thread: one run at a time, its reports queued to the window.
+#include "ThreadEncoder.h"
 
 #include "sound/SoundToStream.h"
 
