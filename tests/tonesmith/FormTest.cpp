@@ -131,6 +131,7 @@ private slots:
     void openChoosesInputAndOutputName_data();
     void openChoosesInputAndOutputName();
     void openCancelledChangesNothing();
+    void inputFromCommandLine();
     void saveDialogStartsFromOutputName();
     void encoderArguments_data();
     void encoderArguments();
@@ -317,6 +318,18 @@ void FormTest::openChoosesInputAndOutputName()
     QCOMPARE(fixture.Form.InputEdit->text(), Native(file));
     QCOMPARE(fixture.Form.OutputEdit->text(), Native(directory.filePath(output)));
     QVERIFY(fixture.Encoder.Calls.isEmpty());
+}
+
+// The program's start hands a file named on its command line to the window: no dialog, the
+// same names and "Create" enabled.
+void FormTest::inputFromCommandLine()
+{
+    Fixture fixture;
+    fixture.Form.OpenInputFile(Native(QStringLiteral("/music/theme.mp3")));
+    QVERIFY(fixture.Ui.Runs.isEmpty());
+    QCOMPARE(fixture.Form.InputEdit->text(), Native(QStringLiteral("/music/theme.mp3")));
+    QCOMPARE(fixture.Form.OutputEdit->text(), Native(QStringLiteral("/music/theme.dat")));
+    QVERIFY(fixture.Form.ConvertButton->isEnabled());
 }
 
 void FormTest::openCancelledChangesNothing()
