@@ -1,10 +1,9 @@
 // AVI and WAV layout: header offsets and values, chunk order, index entries, the index growing
 // past its announced room, the size limit, and the WAV header.
-#include "RunError.h"
+#include "driver/RunError.h"
 #include "support/RiffWalker.h"
 #include "driver/AVISaver.h"
-#include "writers/AviWriter.h"
-#include "writers/WavWriter.h"
+#include "driver/Outputs.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 
@@ -79,7 +78,7 @@ TEST(AviWriter, LayoutWithAndWithoutAudio)
             SetAudio(s, 1, 22050, 100);
         s.AudioChunkCount = c.audio ? 1 : 0;
         OpenAvi(s);
-        EXPECT_EQ(s.MoviStart, static_cast<std::int32_t>(c.moviStart));
+        EXPECT_EQ(s.Avi->MoviStartPosition(), static_cast<std::int32_t>(c.moviStart));
         AddVideoFrame(s, kOdd, true);
         FinishFile(s);
 

@@ -1,7 +1,7 @@
 // The decoding run over files built in code: chunk order into the AVI, the step back after a late
 // count, outputs by stream kind, pad bytes, further streams, cut-off files, runs that must end,
 // and failures that still leave finished files.
-#include "RunError.h"
+#include "driver/RunError.h"
 #include "support/RiffWalker.h"
 #include "driver/AVISaver.h"
 #include "driver/DecodeFile.h"
