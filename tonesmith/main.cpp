@@ -1,4 +1,5 @@
-// Tonesmith: the classic look, the real dialogs and program start, then the main window.
+// Tonesmith: the classic look, the real dialogs and program start, then the main window, which
+// takes the input named as the first argument, if any (how the desktop's "Open with" starts it).
 #include "gui/ClassicLook.h"
 #include "Launcher.h"
 #ifdef TONESMITH_BUILTIN_ENCODER
@@ -8,6 +9,7 @@
 #include "gui/UiSeam.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -24,5 +26,8 @@ int main(int argc, char* argv[])
     TForm1 form(ui, launcher);
 #endif
     form.show();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 2)
+        form.OpenInputFile(QDir::toNativeSeparators(arguments.at(1)));
     return app.exec();
 }
