@@ -4,9 +4,10 @@
 
 namespace ea::encode {
 
-ChunkPacer::ChunkPacer(std::uint32_t sampleRate, std::uint32_t frameRate, std::uint32_t frameScale)
+ChunkPacer::ChunkPacer(std::uint32_t sampleRate, std::uint32_t frameRate, std::uint32_t frameScale, ChunkBlocks blocks)
+    : block_(blocks.Samples), done_(blocks.Lead)
 {
-    if (sampleRate == 0 || frameRate == 0 || frameScale == 0)
+    if (sampleRate == 0 || frameRate == 0 || frameScale == 0 || blocks.Samples == 0)
         throw PacingError("audio chunks need a sample rate and a frame rate above 0");
     // Samples per video frame: sampleRate * frameScale / frameRate, kept exact as a whole part
     // and a remainder (both products fit 64 bits).
@@ -20,6 +21,8 @@ ChunkPacer::ChunkPacer(std::uint32_t sampleRate, std::uint32_t frameRate, std::u
     divisor_ = frameRate;
     stepWhole_ = perFrame / divisor_;
     stepRemainder_ = perFrame % divisor_;
+    // The lead counts as samples already handed out, so that the first chunk's blocks cover it.
+    whole_ = blocks.Lead;
 }
 
 std::uint64_t ChunkPacer::Next()
@@ -30,20 +33,19 @@ std::uint64_t ChunkPacer::Next()
         remainder_ -= divisor_;
         ++whole_;
     }
-    // The first multiple of 28 at or above whole_ + remainder_ / divisor_.
-    constexpr std::uint64_t frame = eaxa::kFrameSamples;
-    const std::uint64_t due = remainder_ == 0 ? (whole_ + frame - 1) / frame * frame : (whole_ / frame + 1) * frame;
+    // The first whole number of blocks at or above whole_ + remainder_ / divisor_.
+    const std::uint64_t due = remainder_ == 0 ? (whole_ + block_ - 1) / block_ * block_ : (whole_ / block_ + 1) * block_;
     const std::uint64_t n = due > done_ ? due - done_ : 0;
     done_ += n;
     return n;
 }
 
 std::uint64_t ChunkPacer::ChunkCount(std::uint64_t total, std::uint32_t sampleRate, std::uint32_t frameRate,
-                                     std::uint32_t frameScale)
+                                     std::uint32_t frameScale, ChunkBlocks blocks)
 {
-    ChunkPacer pacer(sampleRate, frameRate, frameScale);
+    ChunkPacer pacer(sampleRate, frameRate, frameScale, blocks);
     std::uint64_t chunks = 0;
-    // Every chunk adds 28 samples or more.
+    // Every video frame adds 28 samples or more to what is due, so the chunks reach the total.
     for (std::uint64_t done = 0; done < total; ++chunks)
         done += pacer.Next();
     return chunks;

@@ -1,103 +1,56 @@
 #include "encode/EaxaStreamEncoder.h"
 
-#include "ea/AudioHeader.h"
-#include "ea/ByteOrder.h"
-#include "ea/Container.h"
-
 #include <algorithm>
-#include <string>
 
 namespace ea::encode {
 
 namespace {
 
-// Samples the 0x85 item can count and the decoders' chunk sizes can hold.
-constexpr std::uint64_t kMaxSamples = 0x7FFFFFFF;
-
-eaxa::EncoderSettings CodecSettings(const SampleSource& source, const StreamSettings& s)
+AudioFormat XaFormat(const SampleSource& source, StreamSettings settings)
 {
-    if (source.Channels() < 1 || source.Channels() > eaxa::kMaxChannels)
-        throw StreamError("an EA audio stream holds 1 to " + std::to_string(eaxa::kMaxChannels) + " channels, not " +
-                          std::to_string(source.Channels()));
-    if (source.SampleRate() < 1)
-        throw StreamError("the sample rate must be above 0");
-    if (source.Frames() > kMaxSamples)
-        throw StreamError("the sound is too long for an EA audio stream (" + std::to_string(source.Frames()) + " samples)");
-    return {source.Channels(), s.Revision, s.Marker == HeaderMarker::GSTR, s.Search};
+    settings.Codec = kCodecEAXA;
+    return StreamFormat(source, settings, eaxa::kMaxChannels);
 }
 
-std::optional<ChunkPacer> Pacer(const SampleSource& source, const StreamSettings& s)
+std::optional<ChunkPacer> Pacer(const AudioFormat& format, const StreamSettings& s)
 {
     if (s.ChunkSamples > 0)
         return std::nullopt;
-    try {
-        return ChunkPacer(static_cast<std::uint32_t>(source.SampleRate()), s.FrameRate, s.FrameScale);
-    } catch (const PacingError& e) {
-        throw StreamError(e.what());
-    }
+    return StreamPacer(format, s, kXaBlocks);
 }
 
-std::uint64_t CountDataChunks(const SampleSource& source, const StreamSettings& s)
+std::uint64_t CountDataChunks(const AudioFormat& f, const StreamSettings& s)
 {
+    const auto total = static_cast<std::uint64_t>(f.SampleCount);
     if (s.ChunkSamples > 0)
-        return (source.Frames() + s.ChunkSamples - 1) / s.ChunkSamples;
-    return ChunkPacer::ChunkCount(source.Frames(), static_cast<std::uint32_t>(source.SampleRate()), s.FrameRate, s.FrameScale);
-}
-
-// The tagged header: the core's items for the format, less the revision item when it is 0 and the
-// codec item unless asked for (a header without them means revision 0 and codec 10; the real
-// movies carry no codec item).
-std::vector<std::uint8_t> HeaderPayload(const AudioFormat& f, bool codecItem)
-{
-    std::vector<AudioHeaderItem> items = AudioHeaderItems(f);
-    std::erase_if(items, [&](const AudioHeaderItem& item) {
-        return (item.Tag == kTagRevision && f.Revision == 0) || (item.Tag == kTagCodec && !codecItem);
-    });
-    return StoreAudioHeader(f.Marker, items);
+        return (total + s.ChunkSamples - 1) / s.ChunkSamples;
+    return ChunkPacer::ChunkCount(total, static_cast<std::uint32_t>(f.SampleRate), s.FrameRate, s.FrameScale);
 }
 
 } // namespace
 
 EaxaStreamEncoder::EaxaStreamEncoder(SampleSource& source, const StreamSettings& settings)
-    : source_(source), encoder_(CodecSettings(source, settings)), pacer_(Pacer(source, settings)),
-      fixed_(settings.ChunkSamples), codecItem_(settings.CodecItem), total_(source.Frames()), dataChunks_(CountDataChunks(source, settings))
+    : source_(source), format_(XaFormat(source, settings)),
+      encoder_(eaxa::EncoderSettings{format_.Channels, settings.Revision, settings.Marker == HeaderMarker::GSTR,
+                                     settings.Search}),
+      pacer_(Pacer(format_, settings)), fixed_(settings.ChunkSamples), codecItem_(settings.CodecItem),
+      total_(source.Frames()), dataChunks_(CountDataChunks(format_, settings))
 {
     if (fixed_ > (1u << 18))
         throw StreamError("chunks of over 262144 samples are not written");
-    format_.Channels = source.Channels();
-    format_.SampleRate = source.SampleRate();
-    format_.Revision = settings.Revision;
-    format_.Codec = kCodecEAXA;
-    format_.SampleCount = static_cast<std::int32_t>(total_);
-    format_.Marker = settings.Marker;
-}
-
-void EaxaStreamEncoder::Finish(FourCC id)
-{
-    while (chunk_.size() % 4 != 0)
-        chunk_.push_back(0);
-    ChunkHeader{id, static_cast<std::uint32_t>(chunk_.size())}.Store(chunk_.data());
 }
 
 std::span<const std::uint8_t> EaxaStreamEncoder::NextChunk()
 {
-    chunk_.assign(ChunkHeader::kBytes, 0);
     switch (next_) {
-    case Next::Header: {
-        const std::vector<std::uint8_t> header = HeaderPayload(format_, codecItem_);
-        chunk_.insert(chunk_.end(), header.begin(), header.end());
-        Finish(kSCHl);
+    case Next::Header:
+        StoreHeaderChunk(format_, codecItem_, chunk_);
         next_ = Next::Count;
         break;
-    }
-    case Next::Count: {
-        const auto count = static_cast<std::uint32_t>(dataChunks_);
-        chunk_.resize(chunk_.size() + 4);
-        StoreLE32(chunk_.data() + 8, format_.BigEndianStream() ? ByteSwap32(count) : count);
-        Finish(kSCCl);
+    case Next::Count:
+        StoreCountChunk(format_, dataChunks_, chunk_);
         next_ = done_ < total_ ? Next::Data : Next::End;
         break;
-    }
     case Next::Data: {
         const std::uint64_t n = std::min(pacer_ ? pacer_->Next() : fixed_, total_ - done_);
         const auto channels = static_cast<std::size_t>(format_.Channels);
@@ -106,14 +59,16 @@ std::span<const std::uint8_t> EaxaStreamEncoder::NextChunk()
         const std::size_t got = source_.Read(pcm_);
         std::fill(pcm_.begin() + static_cast<std::ptrdiff_t>(got * channels), pcm_.end(), std::int16_t{0});
         encoder_.EncodeChunk(pcm_, payload_);
+        chunk_.assign(ChunkHeader::kBytes, 0);
         chunk_.insert(chunk_.end(), payload_.begin(), payload_.end());
-        Finish(kSCDl);
+        FinishChunk(kSCDl, chunk_);
         done_ += n;
         next_ = done_ < total_ ? Next::Data : Next::End;
         break;
     }
     case Next::End:
-        Finish(kSCEl);
+        chunk_.assign(ChunkHeader::kBytes, 0);
+        FinishChunk(kSCEl, chunk_);
         next_ = Next::Done;
         break;
     case Next::Done:

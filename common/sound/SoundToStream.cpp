@@ -1,21 +1,55 @@
 #include "sound/SoundToStream.h"
 
+#include "encode/EaxaStreamEncoder.h"
 #include "io/AtomicOutputFile.h"
 
+#ifdef EAT_LAYER3_OUT
+#include "encode/Layer3StreamEncoder.h"
+#endif
+
+#include <memory>
+
 namespace ea::sound {
+
+namespace {
+
+std::unique_ptr<encode::StreamEncoder> MakeEncoder(encode::SampleSource& source, const encode::StreamSettings& s)
+{
+    if (s.Codec == kCodecMpeg) {
+#ifdef EAT_LAYER3_OUT
+        return std::make_unique<encode::Layer3StreamEncoder>(source, s);
+#else
+        throw encode::StreamError("this build has no Layer III encoder (it was made without libmp3lame)");
+#endif
+    }
+    if (s.Codec != kCodecEAXA)
+        throw encode::StreamError("codec " + std::to_string(s.Codec) + " is not one the encoder writes (10 or 23)");
+    return std::make_unique<encode::EaxaStreamEncoder>(source, s);
+}
+
+} // namespace
+
+bool HaveLayer3Encoder() noexcept
+{
+#ifdef EAT_LAYER3_OUT
+    return true;
+#else
+    return false;
+#endif
+}
 
 EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress)
 {
     SoundFileSource source(job.Input, job.Sound);
-    encode::EaxaStreamEncoder encoder(source, job.Stream);
+    const std::unique_ptr<encode::StreamEncoder> encoder = MakeEncoder(source, job.Stream);
     io::AtomicOutputFile out(job.Output);
-    for (auto chunk = encoder.NextChunk(); !chunk.empty(); chunk = encoder.NextChunk()) {
+    for (auto chunk = encoder->NextChunk(); !chunk.empty(); chunk = encoder->NextChunk()) {
         out.Write(chunk);
         if (progress)
-            progress(encoder.SamplesDone(), encoder.TotalSamples());
+            progress(encoder->SamplesDone(), encoder->TotalSamples());
     }
     out.Commit();
-    return {source.Channels(), source.SampleRate(), encoder.TotalSamples(), encoder.DataChunks()};
+    return {source.Channels(), source.SampleRate(), encoder->TotalSamples(), encoder->DataChunks()};
 }
 
 } // namespace ea::sound

@@ -3,7 +3,7 @@
 // an existing file untouched. What tonesmith-cli and the Tonesmith window run.
 #pragma once
 
-#include "encode/EaxaStreamEncoder.h"
+#include "encode/StreamEncoder.h"
 #include "sound/SoundFileSource.h"
 
 #include <cstdint>
@@ -29,8 +29,12 @@ struct EncodeSummary {
 // Called after each chunk with the samples coded so far and in all.
 using EncodeProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Throws SoundFileError (the input), encode::StreamError (what the stream cannot carry) or
-// io::FileError (the output).
+// Codes the file with the codec of job.Stream.Codec: EA-XA (10) or Layer III (23, where the build
+// has libmp3lame). Throws SoundFileError (the input), encode::StreamError (what the stream cannot
+// carry, a codec the build lacks) or io::FileError (the output).
+// Whether this build writes codec-23 streams.
+bool HaveLayer3Encoder() noexcept;
+
 EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress = {});
 
 } // namespace ea::sound

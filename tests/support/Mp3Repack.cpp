@@ -1,7 +1,8 @@
-// Test support: MP3 (Layer III) to EA codec-23 repacking.
+// Test support: MP3 files repacked into EA codec-23 frames by the core's repacker, and the EA
+// streams and chunks built around such frames.
 #include "support/Mp3Repack.h"
 
-#include "support/BitWriter.h"
+#include "encode/Mp3Repacker.h"
 
 #include <algorithm>
 #include <array>
@@ -9,86 +10,6 @@
 
 namespace eatest {
 namespace {
-
-class BitSource {
-public:
-    BitSource(std::span<const std::uint8_t> data, std::size_t bit) : data_(data), bit_(bit) {}
-    std::uint32_t Get(unsigned n)
-    {
-        std::uint32_t v = 0;
-        for (unsigned i = 0; i < n; ++i, ++bit_) {
-            if (bit_ / 8 >= data_.size())
-                throw std::runtime_error("MP3 frame data ends early");
-            v = v << 1 | ((data_[bit_ / 8] >> (7 - bit_ % 8)) & 1u);
-        }
-        return v;
-    }
-    std::size_t Position() const { return bit_; }
-
-private:
-    std::span<const std::uint8_t> data_;
-    std::size_t bit_;
-};
-
-void CopyBits(BitWriter& out, std::span<const std::uint8_t> data, std::size_t from, std::size_t count)
-{
-    BitSource in(data, from);
-    for (std::size_t i = 0; i < count; ++i)
-        out.Put(in.Get(1), 1);
-}
-
-// Layer III bit rates in kbit/s by bitrate_index, MPEG-1 and MPEG-2/2.5.
-constexpr std::array<int, 15> kRates1{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<int, 15> kRates2{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-constexpr std::array<std::array<int, 3>, 4> kSampleRates{{{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}}};
-
-struct FrameHead {
-    unsigned version = 0, sampleRateIndex = 0, mode = 0, modeExtension = 0;
-    bool crc = false;
-    std::size_t bytes = 0;
-    int sampleRate = 0;
-};
-
-bool ParseHead(std::span<const std::uint8_t> data, std::size_t at, FrameHead& head)
-{
-    if (at + 4 > data.size())
-        return false;
-    const std::uint32_t h = static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
-                            static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
-    if ((h >> 21) != 0x7FF)
-        return false;
-    head.version = (h >> 19) & 3u;
-    const unsigned layer = (h >> 17) & 3u;
-    head.crc = ((h >> 16) & 1u) == 0;
-    const unsigned rateIndex = (h >> 12) & 15u;
-    head.sampleRateIndex = (h >> 10) & 3u;
-    const unsigned padding = (h >> 9) & 1u;
-    head.mode = (h >> 6) & 3u;
-    head.modeExtension = (h >> 4) & 3u;
-    if (head.version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || head.sampleRateIndex == 3)
-        return false;
-    head.sampleRate = kSampleRates[head.version][head.sampleRateIndex];
-    const int kbps = head.version == 3 ? kRates1[rateIndex] : kRates2[rateIndex];
-    head.bytes = static_cast<std::size_t>((head.version == 3 ? 144000 : 72000) * kbps / head.sampleRate) + padding;
-    return true;
-}
-
-bool IsInfoFrame(std::span<const std::uint8_t> frame)
-{
-    for (std::size_t i = 4; i + 4 <= std::min<std::size_t>(frame.size(), 48); ++i)
-        if ((frame[i] == 'X' && frame[i + 1] == 'i' && frame[i + 2] == 'n' && frame[i + 3] == 'g') ||
-            (frame[i] == 'I' && frame[i + 1] == 'n' && frame[i + 2] == 'f' && frame[i + 3] == 'o'))
-            return true;
-    return false;
-}
-
-std::size_t SkipId3(std::span<const std::uint8_t> data)
-{
-    if (data.size() >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3')
-        return 10 + (static_cast<std::size_t>(data[6] & 0x7F) << 21 | static_cast<std::size_t>(data[7] & 0x7F) << 14 |
-                     static_cast<std::size_t>(data[8] & 0x7F) << 7 | (data[9] & 0x7Fu));
-    return 0;
-}
 
 void Append(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes)
 {
@@ -113,88 +34,21 @@ void Store32BE(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 Mp3Granules RepackMp3(std::span<const std::uint8_t> mp3)
 {
+    ea::encode::Mp3Repacker repacker;
+    repacker.Push(mp3);
     Mp3Granules result;
-    std::vector<std::uint8_t> mainData; // every frame's main data, joined
-    std::size_t at = SkipId3(mp3);
-    bool first = true;
-    FrameHead head;
-    while (at < mp3.size()) {
-        if (!ParseHead(mp3, at, head)) {
-            ++at; // not a frame: look for the next sync
-            continue;
-        }
-        if (at + head.bytes > mp3.size())
-            break; // cut-off last frame
-        const auto frame = mp3.subspan(at, head.bytes);
-        at += head.bytes;
-        if (first && IsInfoFrame(frame)) {
-            first = false;
-            continue;
-        }
-        first = false;
-
-        const bool mpeg1 = head.version == 3;
-        const int channels = head.mode == 3 ? 1 : 2;
-        const int granules = mpeg1 ? 2 : 1;
-        const unsigned channelBits = mpeg1 ? 59 : 63;
-        result.channels = channels;
-        result.sampleRate = head.sampleRate;
-
-        BitSource side(frame, (4 + (head.crc ? 2 : 0)) * 8);
-        const std::uint32_t mainDataBegin = side.Get(mpeg1 ? 9 : 8);
-        side.Get(mpeg1 ? (channels == 1 ? 5 : 3) : (channels == 1 ? 1 : 2));
-        std::array<std::uint32_t, 2> scfsi{};
-        if (mpeg1)
-            for (int ch = 0; ch < channels; ++ch)
-                scfsi[static_cast<std::size_t>(ch)] = side.Get(4);
-        std::array<std::array<std::size_t, 2>, 2> sideAt{};   // [gr][ch] bit position in the frame
-        std::array<std::array<std::uint32_t, 2>, 2> part23{};
-        for (int gr = 0; gr < granules; ++gr)
-            for (int ch = 0; ch < channels; ++ch) {
-                const auto g = static_cast<std::size_t>(gr), c = static_cast<std::size_t>(ch);
-                sideAt[g][c] = side.Position();
-                BitSource fields(frame, side.Position());
-                part23[g][c] = fields.Get(12);
-                fields.Get(9 + 8 + (mpeg1 ? 4 : 9));
-                if (fields.Get(1)) {
-                    const std::uint32_t blockType = fields.Get(2);
-                    if (blockType == 2)
-                        ++result.shortBlocks;
-                    else
-                        ++result.startStopBlocks;
-                }
-                side.Get(channelBits);
-            }
-        const std::size_t sideEnd = side.Position() / 8;
-
-        if (mainDataBegin > mainData.size()) {
-            ++result.framesWithoutMainData;
-            mainData.insert(mainData.end(), frame.begin() + static_cast<std::ptrdiff_t>(sideEnd), frame.end());
-            continue;
-        }
-        std::size_t bit = (mainData.size() - mainDataBegin) * 8;
-        mainData.insert(mainData.end(), frame.begin() + static_cast<std::ptrdiff_t>(sideEnd), frame.end());
-
-        for (int gr = 0; gr < granules; ++gr) {
-            const auto g = static_cast<std::size_t>(gr);
-            BitWriter ea;
-            ea.Put(0, 8); // lead byte
-            ea.Put(head.version << 6 | head.sampleRateIndex << 4 | head.mode << 2 | head.modeExtension, 8);
-            ea.Put(mpeg1 ? static_cast<std::uint32_t>(gr) : 0u, 1);
-            if (mpeg1 && gr == 1)
-                for (int ch = 0; ch < channels; ++ch)
-                    ea.Put(scfsi[static_cast<std::size_t>(ch)], 4);
-            for (int ch = 0; ch < channels; ++ch)
-                CopyBits(ea, frame, sideAt[g][static_cast<std::size_t>(ch)], channelBits);
-            for (int ch = 0; ch < channels; ++ch) {
-                CopyBits(ea, mainData, bit, part23[g][static_cast<std::size_t>(ch)]);
-                bit += part23[g][static_cast<std::size_t>(ch)];
-            }
-            if (head.mode == 1 && (head.modeExtension & 2u))
-                ++result.middleSide;
-            result.frames.push_back(ea.Bytes());
-        }
+    result.channels = repacker.Channels();
+    result.sampleRate = repacker.SampleRate();
+    while (repacker.Ready() > 0) {
+        std::vector<std::uint8_t> frame;
+        repacker.Take(1, frame);
+        result.frames.push_back(std::move(frame));
     }
+    const ea::encode::Mp3RepackCounts& counts = repacker.Counts();
+    result.shortBlocks = static_cast<int>(counts.ShortBlocks);
+    result.startStopBlocks = static_cast<int>(counts.StartStopBlocks);
+    result.middleSide = static_cast<int>(counts.MiddleSide);
+    result.framesWithoutMainData = static_cast<int>(counts.FramesWithoutMainData);
     if (result.frames.empty())
         throw std::runtime_error("no Layer III frames");
     return result;

@@ -1,7 +1,6 @@
-// Test support: repacks Layer III MP3 frames into EA codec-23 streams. Each granule becomes
-// one EA frame (lead byte, header byte, granule bit, scfsi for MPEG-1 granule 1, the side
-// information, the part2_3 bits of each channel); the bit reservoir is resolved by joining the
-// frames' main data.
+// Test support: a whole MP3 file's Layer III frames as EA codec-23 frames (one per granule,
+// through the core's Mp3Repacker), and EA streams built around such frames in layouts of the
+// test's choosing.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +20,7 @@ struct Mp3Granules {
     int framesWithoutMainData = 0; // left out: their main data began before the file
 };
 
-// Throws std::runtime_error on anything but Layer III frames.
+// Throws std::runtime_error (Mp3RepackError among them) on anything but Layer III frames.
 Mp3Granules RepackMp3(std::span<const std::uint8_t> mp3);
 
 struct StreamLayout {

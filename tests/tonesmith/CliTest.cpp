@@ -108,11 +108,58 @@ TEST(TonesmithCli, FailuresNameTheFileAndLeaveNoOutput)
     }
 }
 
+// --codec 23: Layer III streams that spoolcat decodes to the input's length, in either header
+// form; a rate MPEG-1 does not have is refused naming the file. A build without libmp3lame says
+// that it has no such encoder.
+TEST(TonesmithCli, Layer3Streams)
+{
+    NeedSox();
+    eatest::ScratchDir dir;
+    ASSERT_EQ(eatest::Run("sox -n -b 16 -r 44100 -c 2 in.wav synth 2 pluck C3 pluck G3 vol 0.7").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("sox -n -b 16 -r 22050 -c 1 low.wav synth 0.5 sine 440").ExitCode, 0);
+#ifdef TONESMITH_LAYER3
+    ASSERT_EQ(eatest::Run("sox -n -b 24 -r 32000 -c 1 in.flac synth 1 sine 300-3000").ExitCode, 0);
+    const struct {
+        std::string Args;
+        Decoded Want;
+        std::string Marker;
+    } cases[] = {
+        {"in.wav out.dat --codec 23", {2, 44100, 88200}, "GSTR"},
+        {"in.flac out.dat --codec 23 --bitrate 48 --header pt --fps 30000/1001", {1, 32000, 32000},
+         std::string("PT\0\0", 4)},
+        {"low.wav out.dat --codec 23 --rate 48000 --bitrate 320", {1, 48000, 24000}, "GSTR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        fs::remove(dir / "out.dat");
+        const auto r = Cli(c.Args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const eatest::Bytes out = eatest::ReadFile(dir / "out.dat");
+        EXPECT_EQ(std::string(out.begin() + 8, out.begin() + 12), c.Marker);
+        const Decoded d = Decode("out.dat");
+        EXPECT_EQ(d.Channels, c.Want.Channels);
+        EXPECT_EQ(d.Rate, c.Want.Rate);
+        EXPECT_EQ(d.Frames, c.Want.Frames);
+    }
+    fs::remove(dir / "out.dat");
+    const auto low = Cli("low.wav out.dat --codec 23");
+    EXPECT_EQ(low.ExitCode, 1);
+    EXPECT_NE(low.Err.find("low.wav"), std::string::npos) << low.Err;
+    EXPECT_NE(low.Err.find("32000, 44100 or 48000"), std::string::npos) << low.Err;
+#else
+    const auto r = Cli("in.wav out.dat --codec 23");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("no Layer III encoder"), std::string::npos) << r.Err;
+#endif
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
+}
+
 TEST(TonesmithCli, CommandLinesItDoesNotUnderstand)
 {
     for (const std::string args : {"", "in.wav", "a b c", "in.wav out.dat --quality good", "in.wav out.dat --fps 0",
                                    "in.wav out.dat --fps", "in.wav out.dat --header riff", "in.wav out.dat --revision 4",
-                                   "in.wav out.dat --rate 12x", "in.wav out.dat --loud"}) {
+                                   "in.wav out.dat --rate 12x", "in.wav out.dat --loud", "in.wav out.dat --codec 11",
+                                   "in.wav out.dat --codec 23 --bitrate 100", "in.wav out.dat --bitrate 128"}) {
         SCOPED_TRACE(args);
         const auto r = Cli(args);
         EXPECT_EQ(r.ExitCode, 2);

@@ -4,6 +4,8 @@
 #include "sound/SoundError.h"
 #include "sound/SoundToStream.h"
 
+#include "encode/Mp3Repacker.h"
+
 #include "io/FileError.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
@@ -24,6 +26,7 @@ constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
     "Usage: tonesmith-cli IN OUT [--fps R] [--rate HZ] [--quality fast|best] [--header gstr|pt]\n"
+    "                            [--codec 10|23] [--bitrate K]\n"
     "Makes an EA audio stream file (EA-XA ADPCM, as the movies carry it) from a sound file:\n"
     "WAV, AIFF, FLAC, Ogg Vorbis/Opus, MP3 and what else libsndfile reads; 1 to 6 channels.\n"
     "  --fps R            one audio chunk per video frame at R frames per second (a number such\n"
@@ -33,6 +36,10 @@ constexpr std::string_view kUsage =
     "  --header H         gstr (the default, as in the movies) or pt\n"
     "  --revision N       header revision 0 to 3 (default 3 for gstr, 0 for pt)\n"
     "  --dither           add triangular dither where the file has more than 16 bits\n"
+    "  --codec C          10 (the default): EA-XA; 23: EA Layer III through libmp3lame (1 or 2\n"
+    "                     channels at 32000, 44100 or 48000 Hz)\n"
+    "  --bitrate K        Layer III bit rate in kbit/s, 32 to 320 (96 mono, 160 stereo when not\n"
+    "                     given)\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n";
 
@@ -41,6 +48,7 @@ struct Options {
     std::string Output;
     ea::sound::EncodeJob Job;
     std::optional<int> Revision;
+    bool Bitrate = false;
     bool Help = false;
     bool Version = false;
 };
@@ -102,7 +110,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
             o.Version = true;
         } else if (arg == "--dither") {
             o.Job.Sound.Dither = true;
-        } else if (arg == "--fps" || arg == "--rate" || arg == "--quality" || arg == "--header" || arg == "--revision") {
+        } else if (arg == "--fps" || arg == "--rate" || arg == "--quality" || arg == "--header" || arg == "--revision" ||
+                   arg == "--codec" || arg == "--bitrate") {
             if (i + 1 >= args.size()) {
                 PrintError("tonesmith-cli: " + arg + " needs a value");
                 return std::nullopt;
@@ -121,6 +130,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
             } else if (arg == "--header") {
                 good = value == "gstr" || value == "pt";
                 o.Job.Stream.Marker = value == "pt" ? ea::HeaderMarker::PT : ea::HeaderMarker::GSTR;
+            } else if (arg == "--codec") {
+                good = value == "10" || value == "23";
+                o.Job.Stream.Codec = value == "23" ? ea::kCodecMpeg : ea::kCodecEAXA;
+            } else if (arg == "--bitrate") {
+                const auto kbps = Number(value);
+                good = kbps && ea::encode::IsLayer3Bitrate(static_cast<int>(*kbps));
+                o.Job.Stream.Bitrate = good ? static_cast<int>(*kbps) : 0;
+                o.Bitrate = true;
             } else {
                 const auto revision = Number(value);
                 good = revision && *revision <= 3;
@@ -140,6 +157,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
     if (names.size() != 2) {
         PrintError(names.size() < 2 ? "tonesmith-cli: an input and an output file are needed"
                                     : "tonesmith-cli: one input and one output file only (" + names[2] + ")");
+        return std::nullopt;
+    }
+    if (o.Bitrate && o.Job.Stream.Codec != ea::kCodecMpeg) {
+        PrintError("tonesmith-cli: --bitrate is for --codec 23");
         return std::nullopt;
     }
     o.Job.Input = names[0];
