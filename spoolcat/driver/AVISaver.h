@@ -98,6 +98,13 @@ public:
     // EA-XA predictor history per channel, cleared at every SCHl.
     std::array<XAHistorySlot, kXAMaxChannels> XAHistory{};
 
+    // The run's wishes, set by DecodeFile: no progress texts; an output that exists is left alone
+    // (the stream is then Skipped: walked, not decoded); no output over one of the run's inputs.
+    bool Quiet = false;
+    bool NoOverwrite = false;
+    bool Skipped = false;
+    std::span<const std::string> RunInputs;
+
     // Largest output file; tests lower it to reach the limit cheaply.
     std::int64_t OutputLimit = kMaxOutputBytes;
 };

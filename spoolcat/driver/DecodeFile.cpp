@@ -21,13 +21,27 @@ void ReportFailure(const std::string& why)
     ea::utf8::WriteError("spoolcat: " + why + "\n");
 }
 
-void DecodeStreams(const std::string& fileName)
+// The output base name: the stem, inside the output folder when there is one.
+std::string OutputBase(const std::string& outputDir, const std::string& stem)
 {
-    const std::string stem = NameStem(fileName);
+    if (outputDir.empty() || ea::platform::IsPathSeparator(outputDir.back()))
+        return outputDir + stem;
+    return outputDir + "/" + stem;
+}
+
+void DecodeStreams(const std::string& fileName, const RunOptions& options)
+{
+    const std::string base = OutputBase(options.OutputDir, NameStem(fileName));
+    std::vector<std::string> inputs = options.Inputs;
+    if (std::find(inputs.begin(), inputs.end(), fileName) == inputs.end())
+        inputs.push_back(fileName);
     std::int64_t position = 0;
     for (int k = 0;; ++k) {
         TAVISaver state;
-        state.BaseName = k == 0 ? stem : stem + "_" + std::to_string(k);
+        state.BaseName = k == 0 ? base : base + "_" + std::to_string(k);
+        state.Quiet = options.Quiet;
+        state.NoOverwrite = options.NoOverwrite;
+        state.RunInputs = inputs;
         const std::int64_t next = DemuxStream(state, position, fileName);
         if (next <= position)
             return; // no further stream (0), or one that would start where this one did
@@ -47,10 +61,10 @@ std::string NameStem(std::string_view fileName)
     return std::string(stem);
 }
 
-bool DecodeFile(const std::string& fileName)
+bool DecodeFile(const std::string& fileName, const RunOptions& options)
 {
     try {
-        DecodeStreams(fileName);
+        DecodeStreams(fileName, options);
         return true;
     } catch (const std::bad_alloc&) {
         ReportFailure("out of memory");
@@ -58,6 +72,18 @@ bool DecodeFile(const std::string& fileName)
         ReportFailure(e.what());
     }
     return false;
+}
+
+bool DecodeFiles(const RunOptions& options)
+{
+    bool allDone = true;
+    for (const std::string& input : options.Inputs) {
+        // With several files, each one's lines follow its name.
+        if (options.Inputs.size() > 1 && !options.Quiet)
+            std::cout << input << ":" << std::endl;
+        allDone = DecodeFile(input, options) && allDone;
+    }
+    return allDone;
 }
 
 } // namespace spoolcat

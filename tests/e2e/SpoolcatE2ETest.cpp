@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -126,27 +127,110 @@ std::vector<std::string> FrameDigests(const std::string& file)
 
 } // namespace
 
+const std::string kClassicUsage = "Usage: spoolcat [options] <file.ext>\nSupported formats:\n .vp6 - video, audio\n"
+                                  " .asf - audio\n .mad - audio only\nMore formats will be added soon. Stay tuned.\n";
+
+Bytes TinyMovie(std::uint8_t frameByte)
+{
+    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(16, 16, 1, 4, 25, 1));
+    eatest::Append(movie, eatest::Chunk("MV0K", Bytes{frameByte, 2, 3, 4}));
+    return movie;
+}
+
 TEST(SpoolcatProgram, BannerUsageAndExitStatus)
 {
     eatest::ScratchDir dir;
     auto r = Spoolcat("");
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Out, kBanner + "Usage: spoolcat [options] <file.ext>\nSupported formats:\n .vp6 - video, audio\n"
-                               " .asf - audio\n .mad - audio only\nMore formats will be added soon. Stay tuned.\n");
+    EXPECT_EQ(r.Out.substr(0, kBanner.size() + kClassicUsage.size()), kBanner + kClassicUsage);
+    EXPECT_NE(r.Out.find("--no-overwrite"), std::string::npos);
+    EXPECT_EQ(Spoolcat("--help").Out, r.Out);
+    EXPECT_EQ(Spoolcat("-q -h").Out, r.Out.substr(kBanner.size()));
 
-    r = Spoolcat("missing.vp6 second-argument");
+    r = Spoolcat("missing.vp6");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
     EXPECT_EQ(r.Err, "spoolcat: cannot open 'missing.vp6': No such file or directory\n");
 
-    // A name that looks like an option is still the input; further arguments change nothing.
-    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(16, 16, 1, 4, 25, 1));
-    eatest::Append(movie, eatest::Chunk("MV0K", Bytes{1, 2, 3, 4}));
-    eatest::WriteFile("-x.vp6", movie);
-    r = Spoolcat("-x.vp6 -y");
+    // A name that looks like an option is still the input when such a file exists.
+    eatest::WriteFile("-x.vp6", TinyMovie(1));
+    r = Spoolcat("-x.vp6");
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, kBanner + "Processing... Done!\n");
     EXPECT_TRUE(fs::exists("-x.avi"));
+
+    // One that names no file is a usage error, and nothing is done.
+    fs::remove("-x.avi");
+    r = Spoolcat("-x.vp6 -y");
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("spoolcat: unknown option -y", 0), 0u) << r.Err;
+    EXPECT_FALSE(fs::exists("-x.avi"));
+}
+
+// Several files in turn, each under its name; a failure does not stop the next; the outputs in
+// another folder, left alone with -n, and quiet with -q.
+TEST(SpoolcatProgram, BatchRuns)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("a.vp6", TinyMovie(1));
+    eatest::WriteFile("b.vp6", TinyMovie(2));
+    auto r = Spoolcat("a.vp6 missing.vp6 b.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "a.vp6:\nProcessing... Done!\nmissing.vp6:\nUhOh. Something went wrong. I give up.\n"
+                               "b.vp6:\nProcessing... Done!\n");
+    EXPECT_EQ(r.Err, "spoolcat: cannot open 'missing.vp6': No such file or directory\n");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.vp6", "a.avi", "b.vp6", "b.avi"}));
+
+    fs::create_directory("out dir");
+    r = Spoolcat("-q --output-dir 'out dir' a.vp6 -- b.vp6");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(eatest::ReadFile("out dir/a.avi"), eatest::ReadFile("a.avi"));
+    EXPECT_EQ(eatest::ReadFile("out dir/b.avi"), eatest::ReadFile("b.avi"));
+
+    eatest::WriteFile("out dir/a.avi", Bytes{'o', 'l', 'd'});
+    r = Spoolcat("-n -o 'out dir' a.vp6 b.vp6");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, kBanner + "a.vp6:\nSkipped: 'out dir/a.avi' is there already.\nb.vp6:\nSkipped: 'out dir/b.avi' is "
+                               "there already.\n");
+    EXPECT_EQ(eatest::ReadFile("out dir/a.avi"), (Bytes{'o', 'l', 'd'}));
+
+    r = Spoolcat("-o nowhere a.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner);
+    EXPECT_EQ(r.Err, "spoolcat: the output folder 'nowhere' does not exist\n");
+    EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+// An output never replaces an input of the run: one named like the output, another input of the
+// same run, or the input reached through a link in the output's place.
+TEST(SpoolcatProgram, InputsAreNeverOverwritten)
+{
+    eatest::ScratchDir dir;
+    const Bytes movie = TinyMovie(1);
+    eatest::WriteFile("movie.avi", movie);
+    auto r = Spoolcat("movie.avi");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
+    EXPECT_EQ(r.Err, "spoolcat: will not write 'movie.avi': it is the input 'movie.avi'\n");
+    EXPECT_EQ(eatest::ReadFile("movie.avi"), movie);
+
+    eatest::WriteFile("movie.vp6", TinyMovie(2));
+    r = Spoolcat("-q movie.vp6 movie.avi");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("will not write 'movie.avi': it is the input 'movie.avi'"), std::string::npos) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("movie.avi"), movie);
+
+    fs::create_directory("sub");
+    fs::create_symlink("../movie.vp6", "sub/clip.avi");
+    eatest::WriteFile("clip.vp6", TinyMovie(3));
+    r = Spoolcat("-o sub movie.vp6 clip.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("will not write 'sub/clip.avi': it is the input 'movie.vp6'"), std::string::npos) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("movie.vp6"), TinyMovie(2));
+    EXPECT_TRUE(fs::exists("sub/movie.avi"));
 }
 
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
@@ -155,12 +239,15 @@ TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
         GTEST_SKIP() << "no 'script' to give the program a terminal";
     eatest::ScratchDir dir;
     const std::string onTerminal = "script -qec " + Quote(Quote(kSpoolcat)) + " /dev/null";
-    auto r = eatest::Run("env -u NO_COLOR " + onTerminal);
+    auto r = eatest::Run("env -u NO_COLOR TERM=xterm " + onTerminal);
     EXPECT_NE(r.Out.find("\x1b[91mThat's an EARLY BETA"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("\x1b[92m"), std::string::npos);
     EXPECT_NE(r.Out.find("\x1b[0m"), std::string::npos);
-    r = eatest::Run("NO_COLOR=1 " + onTerminal);
-    EXPECT_EQ(r.Out.find('\x1b'), std::string::npos);
+    for (const char* plain : {"NO_COLOR=1 TERM=xterm ", "env -u NO_COLOR TERM=dumb "}) {
+        r = eatest::Run(plain + onTerminal);
+        EXPECT_NE(r.Out.find("That's an EARLY BETA"), std::string::npos) << plain;
+        EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << plain;
+    }
     EXPECT_EQ(Spoolcat("").Out.find('\x1b'), std::string::npos); // piped
 }
 
