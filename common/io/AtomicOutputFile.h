@@ -14,8 +14,8 @@ namespace ea::io {
 
 class AtomicOutputFile {
 public:
-    // Creates the temporary file beside the target (a UTF-8 name). Throws FileError:
-    // NameTemporary when no free name is found, Create when the file cannot be made.
+    // Creates the temporary file beside the target (a UTF-8 name). Throws FileError naming the
+    // target: NameTemporary when no free name is found, Create when the file cannot be made.
     explicit AtomicOutputFile(std::string target);
     // Removes the temporary file unless Commit succeeded. Never throws.
     ~AtomicOutputFile();
@@ -26,12 +26,16 @@ public:
     const std::string& Target() const noexcept { return target_; }
     std::int64_t Position() const noexcept { return file_.Position(); }
 
-    void Write(std::span<const std::uint8_t> bytes) { file_.Write(bytes); }
+    // Failures of the temporary file name the target: what the user asked for and will see.
+    void Write(std::span<const std::uint8_t> bytes);
     // Copies count bytes from the input's position (File::CopyFrom).
-    void CopyFrom(File& input, std::int64_t count) { file_.CopyFrom(input, count); }
+    void CopyFrom(File& input, std::int64_t count);
 
-    // Writes out the buffer, closes the file and renames it over the target. Throws FileError:
-    // Write (for the temporary file) or Replace (for the target).
+    // A write that would take the file past this many bytes fails (File::SetWriteLimit).
+    void SetWriteLimit(std::int64_t limit) noexcept { file_.SetWriteLimit(limit); }
+
+    // Writes out the buffer, closes the file and renames it over the target. Throws FileError
+    // naming the target: Write (the last bytes of the temporary file) or Replace.
     void Commit();
 
 private:

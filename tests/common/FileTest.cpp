@@ -475,10 +475,23 @@ TEST(AtomicOutputFile, FailuresNameTheFileThatFailed)
         AtomicOutputFile out("no/such/dir/target.bin");
         ADD_FAILURE() << "an output made in a missing folder";
     } catch (const FileError& e) {
+        // The target as the user named it, with the system's reason.
         EXPECT_EQ(e.Operation(), FileOperation::Create);
-        EXPECT_EQ(e.Name().rfind("no/such/dir/target.bin.", 0), 0u) << e.Name();
-        EXPECT_EQ(e.Name().substr(e.Name().size() - 4), ".tmp") << e.Name();
+        EXPECT_EQ(e.Name(), "no/such/dir/target.bin");
+        EXPECT_EQ(e.Code(), std::errc::no_such_file_or_directory);
     }
+    // A write past the size limit, too, names the target.
+    try {
+        AtomicOutputFile out("limited.bin");
+        out.SetWriteLimit(4);
+        out.Write(Bytes{1, 2, 3, 4, 5});
+        ADD_FAILURE() << "a write past the limit";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Operation(), FileOperation::Write);
+        EXPECT_EQ(e.Name(), "limited.bin");
+        EXPECT_FALSE(e.FromSystem());
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{}));
     // A folder in the target's place cannot be replaced by a file; the temporary file goes.
     std::filesystem::create_directories("target.bin/inside");
     try {
