@@ -171,6 +171,12 @@ std::function<void()> WriteMovie(std::string name)
     };
 }
 
+void TwoMovies()
+{
+    WriteMovie("a.vp6")();
+    WriteMovie("b.vp6")();
+}
+
 // A movie around an audio stream file's chunks: a frame before each SCDl, the count after the
 // first frame.
 [[maybe_unused]] std::function<void()> WrapInMovie(std::string stream, std::string movie)
@@ -299,6 +305,22 @@ std::vector<Case> Cases()
          },
          {"sub/a.b.vp6"}, 0, {"a.b.avi"}, {"sub\\a.b.vp6"}},
         {"SecondStreamPast2GiB", Spoolcat, WriteStreamsPast2GiB, {"big.asf"}, 0, {"big.wav", "big_1.wav"}},
+        // The command line: several files, the options, the exit statuses.
+        {"SpoolcatSeveralFiles", Spoolcat, TwoMovies, {"a.vp6", "нет.vp6", "b.vp6"}, 1, {"a.avi", "b.avi"}},
+        {"SpoolcatNoOverwriteQuiet", Spoolcat,
+         [] {
+             TwoMovies();
+             eatest::WriteFile("a.avi", Bytes{'o', 'l', 'd'});
+         },
+         {"-q", "-n", "a.vp6", "--", "b.vp6"}, 0, {"b.avi"}},
+        {"SpoolcatOutputDir", Spoolcat,
+         [] {
+             TwoMovies();
+             fs::create_directory("out");
+         },
+         {"--output-dir", "out", "a.vp6", "-o", "nowhere", "b.vp6"}, 1, {}},
+        {"SpoolcatOwnInput", Spoolcat, WriteMovie("movie.avi"), {"movie.avi"}, 1, {}},
+        {"SpoolcatUsageError", Spoolcat, {}, {"-y"}, 2, {}},
     };
     for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
         cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
@@ -329,6 +351,10 @@ std::vector<Case> Cases()
          {"клип.avi", "-o", "old.vp6"}, 0, {"old.vp6"}},
         {"FailureLeavesTargetAlone", ReelbinderCli, WriteBrokenAviAndTarget, {"in.avi", "-o", "out.vp6"}, 1, {}},
         {"MissingVideo", ReelbinderCli, {}, {"нет.avi"}, 1, {}},
+        {"TextFileAsVideo", ReelbinderCli, [] { eatest::WriteFile("text.avi", Bytes{'t', 'e', 'x', 't'}); },
+         {"text.avi"}, 1, {}},
+        {"OutputIsOwnInput", ReelbinderCli, [] { fs::copy_file(kProjectSamples / "reelbinder-demo.avi", "same.vp6"); },
+         {"same.vp6"}, 1, {}},
         {"AviPast2GiB", ReelbinderCli, WriteAviPast2GiB, {"big.avi", "-o", "big.vp6"}, 0, {"big.vp6"}},
     };
     cases.insert(cases.end(), more.begin(), more.end());
