@@ -4,7 +4,6 @@
 // exactly its size, so that any read past the frames is caught.
 #include "FuzzSupport.h"
 
-#include "RunError.h"
 #include "codec/layer3/Layer3Decoder.h"
 
 #include <ea/ByteOrder.h>
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         DecodeChunk(decoder, frames.first(split), count, stereo);
         DecodeChunk(decoder, frames.subspan(split), count, stereo);
-    } catch (const spoolcat::RunError&) {
+    } catch (const layer3::UnsupportedStream&) {
         // A stream the decoder does not support (MPEG-2 scale factors, intensity stereo).
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "audio/AudioHeader.h"
 #include "codec/layer3/Layer3Decoder.h"
 #include "driver/AVISaver.h"
+#include "RunError.h"
 
 #include <algorithm>
 #include <limits>
@@ -86,28 +87,33 @@ void DecodeMpegPayload(layer3::Layer3Decoder& decoder, std::span<const std::uint
     else
         pcm.clear();
     std::size_t at = 0;
-    if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == 0) {
-        const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
-        // The chunk's PCM stays within 31 bits of bytes, whatever the frames hold.
-        const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) / 2 / stride * stride;
-        while (const std::int32_t k = decoder.Decode(out, static_cast<std::int32_t>(kMpegOutSamples))) {
-            const auto count = std::min(static_cast<std::size_t>(k), (most - at) / stride);
-            if (count == 0)
-                break;
-            if (at + count * stride > pcm.size()) // untrusted counts only: grow with the output
-                pcm.resize(std::max(std::min(2 * pcm.size(), most), at + count * stride));
-            std::int16_t* dst = pcm.data() + at;
-            if (channels == 2) {
-                for (std::size_t i = 0; i < count; ++i, dst += 2) {
-                    dst[0] = MpegSampleToPcm(left[i]);
-                    dst[1] = MpegSampleToPcm(right[i]);
+    // A stream the decoder has no tools for ends the run, the decoder's code kept.
+    try {
+        if (n != 0 && decoder.SetInput(frames, trusted ? static_cast<std::int32_t>(n) : -1) == layer3::InputStatus::Accepted) {
+            const std::array<std::span<float>, 2> out{left, channels == 2 ? right : std::span<float>{}};
+            // The chunk's PCM stays within 31 bits of bytes, whatever the frames hold.
+            const std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) / 2 / stride * stride;
+            while (const std::int32_t k = decoder.Decode(out, static_cast<std::int32_t>(kMpegOutSamples))) {
+                const auto count = std::min(static_cast<std::size_t>(k), (most - at) / stride);
+                if (count == 0)
+                    break;
+                if (at + count * stride > pcm.size()) // untrusted counts only: grow with the output
+                    pcm.resize(std::max(std::min(2 * pcm.size(), most), at + count * stride));
+                std::int16_t* dst = pcm.data() + at;
+                if (channels == 2) {
+                    for (std::size_t i = 0; i < count; ++i, dst += 2) {
+                        dst[0] = MpegSampleToPcm(left[i]);
+                        dst[1] = MpegSampleToPcm(right[i]);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < count; ++i)
+                        dst[i] = MpegSampleToPcm(left[i]);
                 }
-            } else {
-                for (std::size_t i = 0; i < count; ++i)
-                    dst[i] = MpegSampleToPcm(left[i]);
+                at += count * stride;
             }
-            at += count * stride;
         }
+    } catch (const layer3::UnsupportedStream& e) {
+        throw RunError(e.what(), e.Code());
     }
     if (trusted)
         std::fill(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.end(), std::int16_t{0}); // samples the frames did not give

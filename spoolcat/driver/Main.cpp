@@ -4,6 +4,7 @@
 #include "driver/DecodeFile.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
+#include "version/Version.h"
 
 #include <filesystem>
 #include <iostream>
@@ -60,8 +61,9 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     const spoolcat::CommandLine& line = *parsed.Line;
+    // The build's version alone, for scripts and package checks: no banner.
     if (line.Version) {
-        std::cout << "spoolcat " << EAT_VERSION << '\n';
+        std::cout << "spoolcat " << ea::version::kVersion << '\n';
         return 0;
     }
     if (!line.Quiet)

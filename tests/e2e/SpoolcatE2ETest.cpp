@@ -233,6 +233,21 @@ TEST(SpoolcatProgram, InputsAreNeverOverwritten)
     EXPECT_TRUE(fs::exists("sub/movie.avi"));
 }
 
+// --version prints the build's version alone.
+TEST(SpoolcatProgram, VersionLine)
+{
+    eatest::ScratchDir dir;
+    auto r = Spoolcat("--version");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "spoolcat " EAT_VERSION "\n");
+    EXPECT_EQ(r.Err, "");
+
+    // An option wherever it stands; nothing is decoded.
+    r = Spoolcat("missing.vp6 --version");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "spoolcat " EAT_VERSION "\n");
+}
+
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
 {
     if (!eatest::HaveProgram("script"))

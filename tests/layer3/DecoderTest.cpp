@@ -71,7 +71,7 @@ TEST(Decoder, FourSilentFramesWithAPcmBlock)
     layer3::Layer3Decoder decoder;
     decoder.Init().Reset();
     const auto bytes = Joined(frames);
-    ASSERT_EQ(decoder.SetInput(bytes, 1199), 0);
+    ASSERT_EQ(decoder.SetInput(bytes, 1199), layer3::InputStatus::Accepted);
     std::vector<float> left(2304, 7.0f), right(2304, 7.0f);
     ASSERT_EQ(decoder.Decode({left, right}, 2304), 1199);
     for (int i = 0; i < 1199; ++i) {
@@ -109,7 +109,7 @@ TEST(Decoder, DeliversAcrossCallsAndChunksAfterTheStartDelay)
         for (std::size_t chunk = 0; chunk < c.granules.size(); ++chunk) {
             const auto bytes = Joined(Stamped(1, granule, c.granules[chunk]));
             granule += c.granules[chunk];
-            ASSERT_EQ(decoder.SetInput(bytes, c.n[chunk]), 0);
+            ASSERT_EQ(decoder.SetInput(bytes, c.n[chunk]), layer3::InputStatus::Accepted);
             std::vector<float> got;
             while (const std::int32_t k = decoder.Decode({left, right}, c.max)) {
                 ASSERT_LE(k, c.max);
@@ -130,12 +130,12 @@ TEST(Decoder, SetInputRefusesWhileRunningAndShortInput)
     decoder.Init().Reset();
     const auto bytes = Joined(Stamped(1, 0, 3));
     const std::array<std::uint8_t, 9> nine{};
-    EXPECT_EQ(decoder.SetInput(nine, 100), -2);
-    ASSERT_EQ(decoder.SetInput(bytes, 100), 0);
+    EXPECT_EQ(decoder.SetInput(nine, 100), layer3::InputStatus::TooShort);
+    ASSERT_EQ(decoder.SetInput(bytes, 100), layer3::InputStatus::Accepted);
     std::vector<float> left(2304);
     ASSERT_EQ(decoder.Decode({left, {}}, 10), 10);
-    EXPECT_EQ(decoder.SetInput(bytes, 5), -1);
-    EXPECT_EQ(decoder.SetInput(nine, 5), -1);
+    EXPECT_EQ(decoder.SetInput(bytes, 5), layer3::InputStatus::StillRunning);
+    EXPECT_EQ(decoder.SetInput(nine, 5), layer3::InputStatus::StillRunning);
     // The running input goes on where it stood.
     ASSERT_EQ(decoder.Decode({left, {}}, 2304), 90);
     EXPECT_EQ(left[0], 1115.0f);
@@ -165,7 +165,7 @@ TEST(Decoder, DecodingAllocatesNothing)
     decoder.Init().Reset();
     std::vector<float> left(2304), right(2304);
     const eatest::AllocationCount allocations;
-    ASSERT_EQ(decoder.SetInput(bytes, 3 * 576 - 1105), 0);
+    ASSERT_EQ(decoder.SetInput(bytes, 3 * 576 - 1105), layer3::InputStatus::Accepted);
     std::int32_t delivered = 0;
     while (const std::int32_t k = decoder.Decode({left, right}, 100))
         delivered += k;

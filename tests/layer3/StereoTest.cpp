@@ -2,7 +2,7 @@
 #include "codec/layer3/Stereo.h"
 
 #include "codec/layer3/EaFrame.h"
-#include "spoolcat/RunError.h"
+#include "codec/layer3/Layer3Error.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(StereoProcess, IntensityStereoFailsWithItsCode)
         try {
             layer3::StereoProcess(layer3::DecodeHeaderByte(header), left, right);
             ADD_FAILURE() << "no failure for " << int{header};
-        } catch (const spoolcat::RunError& e) {
+        } catch (const layer3::UnsupportedStream& e) {
             EXPECT_EQ(e.Code(), 0xC0DE0015u);
         }
     }

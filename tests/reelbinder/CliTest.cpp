@@ -101,6 +101,7 @@ const CliCase kCases[] = {
      "Cannot create file \"no/such.vp6\": No such file or directory\n", false, {"clip.avi", "clip.asf"}},
     {"Help", [](const ScratchDir&) {}, "--help", 0, "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n", true,
      "", false, {}},
+    {"Version", [](const ScratchDir&) {}, "--version", 0, "reelbinder-cli " EAT_VERSION "\n", false, "", false, {}},
     {"NoArguments", [](const ScratchDir&) {}, "", 2, "", false, "reelbinder-cli: no video file given\nUsage: ", true, {}},
     {"UnknownOption", WithAvi("VP60"), "DIR/clip.avi -x", 2, "", false, "reelbinder-cli: unknown option -x\nUsage: ",
      true, {"clip.avi"}},

@@ -7,7 +7,7 @@
 #include "Imdct.h"
 #include "SideInfo.h"
 #include "Stereo.h"
-#include "Unsupported.h"
+#include "Layer3Error.h"
 
 #include <algorithm>
 
@@ -30,16 +30,16 @@ void Layer3Decoder::Reset() noexcept
     FirstGranule = true;
 }
 
-std::int32_t Layer3Decoder::SetInput(std::span<const std::uint8_t> frames, std::int32_t sampleCount) noexcept
+InputStatus Layer3Decoder::SetInput(std::span<const std::uint8_t> frames, std::int32_t sampleCount) noexcept
 {
     if (SampleBudget > 0 && !Input.empty())
-        return -1;
+        return InputStatus::StillRunning;
     if (frames.size() < 10)
-        return -2;
+        return InputStatus::TooShort;
     Input = frames;
     PendingSamples = 0;
     SampleBudget = sampleCount;
-    return 0;
+    return InputStatus::Accepted;
 }
 
 std::int32_t Layer3Decoder::Decode(std::array<std::span<float>, 2> out, std::int32_t maxSamples)

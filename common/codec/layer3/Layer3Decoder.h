@@ -5,6 +5,7 @@
 
 #include "BitReader.h"
 #include "GranuleInfo.h"
+#include "Layer3Error.h"
 #include "Synthesis.h"
 
 #include <array>
@@ -24,13 +25,12 @@ public:
     void Reset() noexcept;
 
     // Hands over one chunk's frames and the number of samples per channel that it yields
-    // (negative: no limit). Returns 0, or -1 while the previous input is still running,
-    // or -2 for fewer than 10 bytes; on -1 and -2 nothing changes.
-    std::int32_t SetInput(std::span<const std::uint8_t> frames, std::int32_t sampleCount) noexcept;
+    // (negative: no limit). Anything but Accepted leaves the decoder as it was.
+    InputStatus SetInput(std::span<const std::uint8_t> frames, std::int32_t sampleCount) noexcept;
 
     // Writes up to maxSamples samples per channel into out[0] and, when it is not empty,
     // out[1] (one-channel frames give both the same samples). Returns how many; 0 once the
-    // chunk's samples are delivered or its frames are used up. Throws spoolcat::RunError for
+    // chunk's samples are delivered or its frames are used up. Throws UnsupportedStream for
     // streams the decoder does not support.
     std::int32_t Decode(std::array<std::span<float>, 2> out, std::int32_t maxSamples);
 

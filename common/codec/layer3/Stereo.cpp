@@ -3,7 +3,7 @@
 
 #include "ConstMath.h"
 #include "Tables.h"
-#include "Unsupported.h"
+#include "Layer3Error.h"
 
 #include <algorithm>
 #include <array>
