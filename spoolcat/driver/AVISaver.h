@@ -98,6 +98,13 @@ public:
     // EA-XA predictor history per channel, cleared at every SCHl.
     std::array<XAHistorySlot, kXAMaxChannels> XAHistory{};
 
+    // What the chunk loop found, for the driver's report: whether any EA chunk was met, whether
+    // the stream ended inside a chunk (a cut file), and the frames and audio chunks written.
+    bool FoundEaChunk = false;
+    bool EndedInsideChunk = false;
+    std::int32_t FramesWritten = 0;
+    std::int32_t AudioChunksWritten = 0;
+
     // The run's wishes, set by DecodeFile: no progress texts; an output that exists is left alone
     // (the stream is then Skipped: walked, not decoded); no output over one of the run's inputs.
     bool Quiet = false;

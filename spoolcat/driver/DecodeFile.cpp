@@ -10,10 +10,18 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace spoolcat {
 
 namespace {
+
+// A file in which no EA chunk was found: nothing was written for it.
+class NoEaStream : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 void ReportFailure(const std::string& why)
 {
@@ -29,12 +37,52 @@ std::string OutputBase(const std::string& outputDir, const std::string& stem)
     return outputDir + "/" + stem;
 }
 
-void DecodeStreams(const std::string& fileName, const RunOptions& options)
+void Warn(const std::string& text)
+{
+    std::cout.flush();
+    ea::utf8::WriteError("spoolcat: warning: " + text + "\n");
+}
+
+// What a stream lacks of what its headers announced: the frames of a movie (or, when they are all
+// there, its audio chunks), the audio chunks of an audio stream. Empty when nothing is missing.
+std::string Missing(const TAVISaver& s, bool cut)
+{
+    const auto part = [](std::int32_t written, std::int32_t announced, const char* what) {
+        return std::to_string(written) + " of " + std::to_string(announced) + " " + what;
+    };
+    if (s.HasVideo && (s.FramesWritten < s.FrameCount || (cut && s.FrameCount > 0)))
+        return part(s.FramesWritten, s.FrameCount, "frames");
+    if (s.AudioSupported && s.AudioChunksWritten < s.AudioChunkCount)
+        return part(s.AudioChunksWritten, s.AudioChunkCount, "audio chunks");
+    return {};
+}
+
+// Tells what a stream that ended early lacks. A stream cut inside a chunk makes the file's run
+// fail (what was decoded is kept); fewer frames or audio chunks than announced with a clean end
+// are only told.
+bool ReportStreamEnd(const TAVISaver& s, const std::string& fileName, int k)
+{
+    // A stream without any EA chunk (bytes after the last stream) has nothing to report.
+    if (s.Skipped || !s.FoundEaChunk)
+        return true;
+    const std::string name = (k == 0 ? "" : "stream " + std::to_string(k + 1) + " of ") + "'" + fileName + "'";
+    const std::string missing = Missing(s, s.EndedInsideChunk);
+    if (s.EndedInsideChunk)
+        Warn(name + " ends inside a chunk" + (missing.empty() ? "" : " after " + missing));
+    else if (!missing.empty())
+        Warn(name + " ends after " + missing);
+    return !s.EndedInsideChunk;
+}
+
+// Returns false when a stream was cut short; throws RunError for a failure of the run.
+bool DecodeStreams(const std::string& fileName, const RunOptions& options)
 {
     const std::string base = OutputBase(options.OutputDir, NameStem(fileName));
     std::vector<std::string> inputs = options.Inputs;
     if (std::find(inputs.begin(), inputs.end(), fileName) == inputs.end())
         inputs.push_back(fileName);
+    bool complete = true;
+    bool foundEaChunk = false;
     std::int64_t position = 0;
     for (int k = 0;; ++k) {
         TAVISaver state;
@@ -43,10 +91,15 @@ void DecodeStreams(const std::string& fileName, const RunOptions& options)
         state.NoOverwrite = options.NoOverwrite;
         state.RunInputs = inputs;
         const std::int64_t next = DemuxStream(state, position, fileName);
+        foundEaChunk = foundEaChunk || state.FoundEaChunk;
+        complete = ReportStreamEnd(state, fileName, k) && complete;
         if (next <= position)
-            return; // no further stream (0), or one that would start where this one did
+            break; // no further stream (0), or one that would start where this one did
         position = next;
     }
+    if (!foundEaChunk)
+        throw NoEaStream("no EA stream found in '" + fileName + "'");
+    return complete;
 }
 
 } // namespace
@@ -64,8 +117,10 @@ std::string NameStem(std::string_view fileName)
 bool DecodeFile(const std::string& fileName, const RunOptions& options)
 {
     try {
-        DecodeStreams(fileName, options);
-        return true;
+        return DecodeStreams(fileName, options);
+    } catch (const NoEaStream& e) {
+        // Not a failure of the run but of the input: said plainly, without the failure line.
+        ea::utf8::WriteError("spoolcat: " + std::string(e.what()) + "\n");
     } catch (const std::bad_alloc&) {
         ReportFailure("out of memory");
     } catch (const std::exception& e) {

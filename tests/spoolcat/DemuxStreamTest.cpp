@@ -184,11 +184,19 @@ TEST(DemuxStream, WhatEachKindOfStreamWrites)
         {"audio stream", Join({Chunk("SCHl", kHeader), Chunk("SCCl", Count(2)), Chunk("SCDl", a.Chunks[0]),
                                Chunk("SCDl", a.Chunks[1]), Chunk("SCEl", {})}),
          "Processing... Done!\n", 0, 0, 0, 112},
-        // Without a count the audio stays out; the frames held back for it are not lost.
+        // Without a count, the audio chunks met before SCEl are the count: they are written with
+        // the frames held back for them, in a movie and in an audio stream alike.
         {"no count", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey), Chunk("SCDl", a.Chunks[0]),
                            Chunk("SCEl", {}), Chunk("MV0F", kDelta)}),
+         "Processing... Done!\n", 2, 2, 1, 0},
+        {"audio without count", Join({Chunk("SCHl", kHeader), Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}),
+         "Processing... Done!\n", 0, 0, 0, 56},
+        // No audio chunk before SCEl: the audio stays out, the frames held back are not lost.
+        {"no count, no audio chunk", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey),
+                                           Chunk("SCEl", {}), Chunk("MV0F", kDelta), Chunk("SCDl", a.Chunks[0])}),
          "Processing... Done!\n", 1, 2, 0, 0},
-        {"audio without count: nothing", Join({Chunk("SCHl", kHeader), Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}), "", 0, 0, 0, 0},
+        {"audio without count or chunk: nothing", Join({Chunk("SCHl", kHeader), Chunk("SCEl", {}), Chunk("SCDl", a.Chunks[0])}),
+         "", 0, 0, 0, 0},
         {"undecodable audio alone: nothing, said once",
          Join({Chunk("SCHl", codec7), Chunk("SCCl", Count(3)), Chunk("SCDl", a.Chunks[0]), Chunk("SCDl", a.Chunks[0]),
                Chunk("SCDl", a.Chunks[1])}),
@@ -216,7 +224,8 @@ TEST(DemuxStream, WhatEachKindOfStreamWrites)
             EXPECT_EQ(audio, c.audioChunks);
         }
         if (c.wavSamples != 0) {
-            EXPECT_EQ(WavSamples(eatest::ReadFile("clip.wav")), a.Decoded);
+            EXPECT_EQ(WavSamples(eatest::ReadFile("clip.wav")),
+                      Pcm(a.Decoded.begin(), a.Decoded.begin() + static_cast<std::ptrdiff_t>(c.wavSamples)));
         }
     }
 }
@@ -292,10 +301,12 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         Bytes file;
         std::size_t frames;
         std::string extraFile;
+        bool cut = false; // the file ends inside a chunk: told, and the run fails
     };
     const Case cases[] = {
-        {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, ""},
-        {"payload cut off", cutPayload, 1, ""},
+        {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, "", true},
+        {"payload cut off", cutPayload, 1, "", true},
+        {"zero bytes short of a head at the end", Join({movie, Bytes(5, 0)}), 1, ""},
         {"size below 8 after zero bytes", Join({movie, Bytes(5, 0), Bytes{'M', 'V', '0', 'F', 4, 0, 0, 0}}), 1, "t_1.avi"},
         {"size below 8 right after", Join({movie, Bytes{'X', 'Y', 'Z', 'W', 0xFF, 0xFF, 0xFF, 0xFF}, movie}), 1, ""},
         // No count ever comes: the frames held back for it go out after the end of the audio.
@@ -309,7 +320,8 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         SCOPED_TRACE(c.name);
         eatest::ScratchDir dir;
         const RunResult r = DecodeBytes("t.vp6", c.file);
-        EXPECT_TRUE(r.Ok) << r.Err;
+        EXPECT_EQ(r.Ok, !c.cut) << r.Err;
+        EXPECT_EQ(r.Err.find("spoolcat: warning: 't.vp6' ends inside a chunk") != std::string::npos, c.cut) << r.Err;
         EXPECT_EQ(r.Out.substr(0, 19), "Processing... Done!");
         const Bytes avi = eatest::ReadFile("t.avi");
         EXPECT_EQ(LE32(avi, 4), avi.size() - 8);
