@@ -256,6 +256,17 @@ TEST(DemuxStream, FurtherStreamsAndTheirNames)
     EXPECT_FALSE(std::filesystem::exists("a.b_3.avi"));
     EXPECT_FALSE(std::filesystem::exists("in/a.b.avi"));
 
+    // However few zero bytes stand between two streams, the second is found; without any, the
+    // two are one stream.
+    for (const std::size_t gap : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(std::to_string(gap) + " zero bytes");
+        eatest::ScratchDir inner;
+        const RunResult two = DecodeBytes("g.vp6", Join({movie, Bytes(gap, 0), movie}));
+        EXPECT_TRUE(two.Ok);
+        EXPECT_EQ(MoviChunks(eatest::ReadFile("g.avi")).size(), gap == 0 ? 2u : 1u);
+        EXPECT_EQ(std::filesystem::exists("g_1.avi"), gap != 0);
+    }
+
     // The returned positions themselves.
     TAVISaver first;
     first.BaseName = "p";
