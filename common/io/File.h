@@ -76,4 +76,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A seam for tests of a full disk: from the n-th write of buffered bytes to the system on, counted
+// over every file from this call, writes fail as the system fails them on a full disk (ENOSPC).
+// 0 turns it off.
+void FailWritesFrom(int n) noexcept;
+
 } // namespace ea::io
