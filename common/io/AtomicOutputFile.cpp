@@ -32,67 +32,27 @@ std::string FreeTemporaryName(const std::string& target)
     throw FileError(FileOperation::NameTemporary, target, "every name tried is taken");
 }
 
-// A failure of the temporary file is told with the target's name, the one the user knows; the
-// system's reason stays. Failures of other files (the input of CopyFrom) pass unchanged.
-[[noreturn]] void RethrowNamingTarget(const FileError& failure, const std::string& temporary, const std::string& target)
-{
-    if (failure.Name() != temporary)
-        throw failure;
-    if (failure.FromSystem())
-        throw FileError(failure.Operation(), target, failure.Code());
-    throw FileError(failure.Operation(), target, failure.Reason());
-}
-
-File CreateTemporary(const std::string& target)
-{
-    const std::string temporary = FreeTemporaryName(target);
-    try {
-        return File::Create(temporary);
-    } catch (const FileError& failure) {
-        RethrowNamingTarget(failure, temporary, target);
-    }
-}
-
 } // namespace
 
 AtomicOutputFile::AtomicOutputFile(std::string target)
-    : target_(std::move(target)), file_(CreateTemporary(target_))
+    : target_(std::move(target)), temporary_(FreeTemporaryName(target_)), file_(File::Create(temporary_, target_))
 {
-}
-
-void AtomicOutputFile::Write(std::span<const std::uint8_t> bytes)
-try {
-    file_.Write(bytes);
-} catch (const FileError& failure) {
-    RethrowNamingTarget(failure, file_.Name(), target_);
-}
-
-void AtomicOutputFile::CopyFrom(File& input, std::int64_t count)
-try {
-    file_.CopyFrom(input, count);
-} catch (const FileError& failure) {
-    RethrowNamingTarget(failure, file_.Name(), target_);
 }
 
 AtomicOutputFile::~AtomicOutputFile()
 {
     if (committed_)
         return;
-    const std::string temporary = file_.Name();
     file_ = File();
     std::error_code ec;
-    std::filesystem::remove(utf8::ToPath(temporary), ec);
+    std::filesystem::remove(utf8::ToPath(temporary_), ec);
 }
 
 void AtomicOutputFile::Commit()
 {
-    try {
-        file_.Close();
-    } catch (const FileError& failure) {
-        RethrowNamingTarget(failure, file_.Name(), target_);
-    }
+    file_.Close();
     std::error_code ec;
-    std::filesystem::rename(utf8::ToPath(file_.Name()), utf8::ToPath(target_), ec);
+    std::filesystem::rename(utf8::ToPath(temporary_), utf8::ToPath(target_), ec);
     if (ec)
         throw FileError(FileOperation::Replace, target_, ec);
     committed_ = true;

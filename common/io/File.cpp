@@ -344,12 +344,17 @@ File File::OpenRead(const std::string& name)
 
 File File::Create(const std::string& name)
 {
+    return Create(name, name);
+}
+
+File File::Create(const std::string& name, std::string shownName)
+{
     errno = 0;
     std::FILE* f = platform::OpenFile(name, "wb");
     if (f == nullptr)
-        throw FileError(FileOperation::Create, name, ErrnoCode(errno));
+        throw FileError(FileOperation::Create, std::move(shownName), ErrnoCode(errno));
     std::setvbuf(f, nullptr, _IONBF, 0);
-    return File(std::make_unique<Impl>(f, name, true));
+    return File(std::make_unique<Impl>(f, std::move(shownName), true));
 }
 
 File::Impl& File::Use(FileOperation operation) const
