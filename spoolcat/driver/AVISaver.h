@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace layer3 {
@@ -102,6 +103,9 @@ public:
     // the stream ended inside a chunk (a cut file), and the frames and audio chunks written.
     bool FoundEaChunk = false;
     bool EndedInsideChunk = false;
+    // A movie header whose frame rate or scale was 0, as it stood (FrameRate, FrameScale); the
+    // AVI is then written at 25 frames per second.
+    std::optional<std::pair<std::int32_t, std::int32_t>> DamagedFrameRate;
     std::int32_t FramesWritten = 0;
     std::int32_t AudioChunksWritten = 0;
 

@@ -57,21 +57,25 @@ std::string Missing(const TAVISaver& s, bool cut)
     return {};
 }
 
-// Tells what a stream that ended early lacks. A stream cut inside a chunk makes the file's run
-// fail (what was decoded is kept); fewer frames or audio chunks than announced with a clean end
-// are only told.
+// Tells what a stream that ended early lacks, and a damaged movie header. A stream cut inside a
+// chunk or with such a header makes the file's run fail (what was decoded is kept); fewer frames
+// or audio chunks than announced with a clean end are only told.
 bool ReportStreamEnd(const TAVISaver& s, const std::string& fileName, int k)
 {
     // A stream without any EA chunk (bytes after the last stream) has nothing to report.
     if (s.Skipped || !s.FoundEaChunk)
         return true;
     const std::string name = (k == 0 ? "" : "stream " + std::to_string(k + 1) + " of ") + "'" + fileName + "'";
+    const bool damaged = s.DamagedFrameRate && s.AviOutput; // it only matters to an AVI written
+    if (damaged)
+        Warn(name + ": the movie header gives a frame rate of " + std::to_string(s.DamagedFrameRate->first) + "/" +
+             std::to_string(s.DamagedFrameRate->second) + "; the AVI is written at 25 frames per second");
     const std::string missing = Missing(s, s.EndedInsideChunk);
     if (s.EndedInsideChunk)
         Warn(name + " ends inside a chunk" + (missing.empty() ? "" : " after " + missing));
     else if (!missing.empty())
         Warn(name + " ends after " + missing);
-    return !s.EndedInsideChunk;
+    return !s.EndedInsideChunk && !damaged;
 }
 
 // Returns false when a stream was cut short; throws RunError for a failure of the run.

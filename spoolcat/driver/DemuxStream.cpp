@@ -23,6 +23,9 @@ namespace spoolcat {
 
 namespace {
 
+// The frames per second of a movie whose header gives a rate or scale of 0: that of the real movies.
+constexpr std::int32_t kFallbackFramesPerSecond = 25;
+
 // The first n payload bytes, zero beyond the payload's end.
 template <std::size_t n>
 std::array<std::uint8_t, n> Prefix(std::span<const std::uint8_t> payload)
@@ -193,6 +196,13 @@ void StreamWalk::OnMovieHeader()
     s_.MaxFrameSize = static_cast<std::int32_t>(h.MaxFrameSize);
     s_.FrameRate = static_cast<std::int32_t>(h.FrameRate);
     s_.FrameScale = static_cast<std::int32_t>(h.FrameScale);
+    // A rate that cannot be divided by does not cost the movie: it is written at the rate of the
+    // real movies, and the driver tells the damage.
+    if (s_.FrameRate == 0 || s_.FrameScale == 0) {
+        s_.DamagedFrameRate.emplace(s_.FrameRate, s_.FrameScale);
+        s_.FrameRate = kFallbackFramesPerSecond;
+        s_.FrameScale = 1;
+    }
     s_.FrameLeft = 0;
     s_.FrameTop = 0;
     s_.HasVideo = true;

@@ -38,6 +38,7 @@ struct Expected {
     std::vector<std::uint32_t> Keys; // the index flags of those chunks
     Pcm Samples;                     // the WAV's
     int SampleRate = 0;
+    std::uint32_t FramesPerSecond = 0; // the AVI's rate and scale as rate / 1; 0: not checked
 };
 
 Bytes PcmBytes(const Pcm& pcm)
@@ -202,6 +203,11 @@ void ExpectOutcome(const Outcome& o, const Expected& e)
         EXPECT_EQ(eatest::LE32(*o.Avi, 56), e.AviStreams);
         EXPECT_EQ(MoviChunks(*o.Avi), e.Movi);
         EXPECT_EQ(IndexFlags(*o.Avi), e.Keys);
+        if (e.FramesPerSecond != 0) {
+            EXPECT_EQ(eatest::LE32(*o.Avi, 32), 1000000 / e.FramesPerSecond); // dwMicroSecPerFrame
+            EXPECT_EQ(eatest::LE32(*o.Avi, 128), 1u);                         // dwScale
+            EXPECT_EQ(eatest::LE32(*o.Avi, 132), e.FramesPerSecond);          // dwRate
+        }
     }
     if (e.Wav && o.Wav) {
         ExpectFinished(*o.Wav);
@@ -283,7 +289,9 @@ TEST(MalformedEa, ChunkSizes)
                 // The walk may run into bytes that end it early: told as such, never a failure of the run.
                 const Outcome o = Decode(file);
                 EXPECT_EQ(o.Out.find("UhOh"), std::string::npos);
-                EXPECT_EQ(o.Ok, o.Err.find("inside a chunk") == std::string::npos) << o.Err;
+                EXPECT_EQ(o.Ok, o.Err.find("inside a chunk") == std::string::npos &&
+                                    o.Err.find("the movie header gives a frame rate of") == std::string::npos)
+                    << o.Err;
                 for (std::size_t line = 0; line < o.Err.size(); line = o.Err.find('\n', line) + 1)
                     EXPECT_EQ(o.Err.compare(line, 19, "spoolcat: warning: "), 0) << o.Err;
                 EXPECT_FALSE(o.Files.contains("clip_1.avi") || o.Files.contains("clip_1.wav")) << "a stream made of a payload";
@@ -406,13 +414,23 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
              e.Movi.pop_back();
              e.Keys.pop_back();
          }},
-        {"MVhd with frame rate 0: the run fails before the AVI exists", "movie-count-first",
+        // A frame rate or scale of 0 no longer costs the movie: it is written at 25 frames per
+        // second, the damaged header is told, and the run fails.
+        {"MVhd with frame rate 0: the AVI at 25 frames per second", "movie-count-first",
          [](EaFixture& f) { SetLE32(f.Parts[0].Chunk, 24, 0); },
          [](Expected& e) {
-             e = Expected{};
              e.Ok = false;
-             e.Out = kFailureLine;
-             e.ErrPart = "spoolcat: the movie header gives a frame rate of 0";
+             e.ErrPart = "spoolcat: warning: 'clip.vp6': the movie header gives a frame rate of 0/1; the AVI is "
+                         "written at 25 frames per second\n";
+             e.FramesPerSecond = 25;
+         }},
+        {"MVhd with frame scale 0: the AVI at 25 frames per second", "movie-builder-order",
+         [](EaFixture& f) { SetLE32(f.Parts[0].Chunk, 28, 0); },
+         [](Expected& e) {
+             e.Ok = false;
+             e.ErrPart = "spoolcat: warning: 'clip.vp6': the movie header gives a frame rate of 15/0; the AVI is "
+                         "written at 25 frames per second\n";
+             e.FramesPerSecond = 25;
          }},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "driver/AVISaver.h"
 #include "driver/DecodeFile.h"
 #include "driver/DemuxStream.h"
+#include "io/File.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 #include "support/EaStream.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace spoolcat;
 using eatest::Bytes;
@@ -313,6 +315,7 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         std::size_t frames;
         std::string extraFile;
         bool cut = false; // the file ends inside a chunk: told, and the run fails
+        bool damagedHeader = false; // told, and the run fails
     };
     const Case cases[] = {
         {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, "", true},
@@ -325,13 +328,14 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
                                     Chunk("SCCl", badCount), Chunk("MV0F", kDelta), Chunk("SCCl", badCount), Chunk("SCEl", {}),
                                     Chunk("MV0F", kDelta)}),
          3, ""},
-        {"short movie header", Join({Chunk("MVhd", shortHeader), Chunk("MV0K", kKey)}), 1, ""},
+        {"short movie header", Join({Chunk("MVhd", shortHeader), Chunk("MV0K", kKey)}), 1, "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eatest::ScratchDir dir;
         const RunResult r = DecodeBytes("t.vp6", c.file);
-        EXPECT_EQ(r.Ok, !c.cut) << r.Err;
+        EXPECT_EQ(r.Ok, !c.cut && !c.damagedHeader) << r.Err;
+        EXPECT_EQ(r.Err.find("the movie header gives a frame rate of 15/0") != std::string::npos, c.damagedHeader) << r.Err;
         EXPECT_EQ(r.Err.find("spoolcat: warning: 't.vp6' ends inside a chunk") != std::string::npos, c.cut) << r.Err;
         EXPECT_EQ(r.Out.substr(0, 19), "Processing... Done!");
         const Bytes avi = eatest::ReadFile("t.avi");
