@@ -321,6 +321,16 @@ std::vector<Case> Cases()
          {"--output-dir", "out", "a.vp6", "-o", "nowhere", "b.vp6"}, 1, {}},
         {"SpoolcatOwnInput", Spoolcat, WriteMovie("movie.avi"), {"movie.avi"}, 1, {}},
         {"SpoolcatUsageError", Spoolcat, {}, {"-y"}, 2, {}},
+        // What a file lacks: told the same way, with the same statuses and files.
+        {"SpoolcatNoEaStream", Spoolcat, [] { eatest::WriteFile("notes.txt", Bytes{'h', 'i', '\n'}); }, {"notes.txt"}, 1, {}},
+        {"SpoolcatCutMovie", Spoolcat,
+         [] {
+             WriteMovie("cut.vp6")();
+             Bytes movie = eatest::ReadFile("cut.vp6");
+             movie.resize(movie.size() - 100);
+             eatest::WriteFile("cut.vp6", movie);
+         },
+         {"cut.vp6"}, 1, {"cut.avi"}},
     };
     for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
         cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
