@@ -69,7 +69,8 @@ bool ReportStreamEnd(const TAVISaver& s, const std::string& fileName, int k)
     const bool damaged = s.DamagedFrameRate && s.AviOutput; // it only matters to an AVI written
     if (damaged)
         Warn(name + ": the movie header gives a frame rate of " + std::to_string(s.DamagedFrameRate->first) + "/" +
-             std::to_string(s.DamagedFrameRate->second) + "; the AVI is written at 25 frames per second");
+             std::to_string(s.DamagedFrameRate->second) + "; the AVI is written at " + std::to_string(s.FrameRate) +
+             " frames per second");
     const std::string missing = Missing(s, s.EndedInsideChunk);
     if (s.EndedInsideChunk)
         Warn(name + " ends inside a chunk" + (missing.empty() ? "" : " after " + missing));
@@ -78,7 +79,8 @@ bool ReportStreamEnd(const TAVISaver& s, const std::string& fileName, int k)
     return !s.EndedInsideChunk && !damaged;
 }
 
-// Returns false when a stream was cut short; throws RunError for a failure of the run.
+// Returns false when a stream was cut short or its movie header damaged; throws RunError for a
+// failure of the run and NoEaStream for a file without any EA chunk.
 bool DecodeStreams(const std::string& fileName, const RunOptions& options)
 {
     const std::string base = OutputBase(options.OutputDir, NameStem(fileName));
