@@ -4,9 +4,8 @@
 // decoder having raised the failure code of the missing feature.
 #include "OutsideReference.h"
 
-#include "audio/MpegAudio.h"
+#include "codec/layer3/EaStreamDecoder.h"
 #include "codec/layer3/Layer3Decoder.h"
-#include "spoolcat/RunError.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 #include "support/EaMovie.h"
@@ -78,14 +77,14 @@ TEST(Conformance, FailureStreamsRaiseTheCodeOfTheMissingFeature)
         const auto file = eatest::ReadFile(shared / "conformance" / (std::string(name) + ".asf"));
         auto decoder = std::make_unique<layer3::Layer3Decoder>();
         decoder->Init().Reset();
-        std::vector<float> left(spoolcat::kMpegOutSamples), right(spoolcat::kMpegOutSamples);
+        std::vector<float> left(layer3::kEaOutSamples), right(layer3::kEaOutSamples);
         std::vector<std::int16_t> pcm;
         try {
             for (const auto& chunk : eatest::ReadEaChunks(file, eatest::EaLayout::Padded))
                 if (chunk.Id == ea::kSCDl)
-                    spoolcat::DecodeMpegPayload(*decoder, chunk.Payload, 1, left, right, pcm);
+                    layer3::DecodeEaPayload(*decoder, chunk.Payload, 1, left, right, pcm);
             ADD_FAILURE() << name << ": no failure";
-        } catch (const spoolcat::RunError& e) {
+        } catch (const layer3::UnsupportedStream& e) {
             EXPECT_EQ(e.Code(), code) << name;
         }
     }
