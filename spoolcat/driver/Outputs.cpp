@@ -92,6 +92,9 @@ void AbandonFile(TAVISaver& s) noexcept
         s.Avi->Abandon();
     if (s.Wav)
         s.Wav->Abandon();
+    // What could not be put in place goes now, not when the state goes.
+    s.Avi.reset();
+    s.Wav.reset();
 }
 
 namespace {

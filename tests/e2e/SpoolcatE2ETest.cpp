@@ -6,6 +6,7 @@
 #include "support/ScratchDir.h"
 #include "support/Command.h"
 #include "support/Files.h"
+#include "support/AviFixture.h"
 #include "support/EaMovie.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,85 @@ TEST(SpoolcatProgram, VersionLine)
     r = Spoolcat("missing.vp6 --version");
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, "spoolcat " EAT_VERSION "\n");
+}
+
+// Files without any EA chunk say so and fail, with no output; the other files of the run go on.
+TEST(SpoolcatProgram, NoEaStreamIsAFailure)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    eatest::WriteFile("empty.vp6", Bytes{});
+    eatest::WriteFile("a.vp6", TinyMovie(1));
+    auto r = Spoolcat("notes.txt");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner);
+    EXPECT_EQ(r.Err, "spoolcat: no EA stream found in 'notes.txt'\n");
+
+    r = Spoolcat("-q empty.vp6 /dev/null a.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "spoolcat: no EA stream found in 'empty.vp6'\nspoolcat: no EA stream found in '/dev/null'\n");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"notes.txt", "empty.vp6", "a.vp6", "a.avi"}));
+}
+
+// A movie cut inside a chunk: what was there goes out, the AVI's headers count what it holds (as
+// ffprobe counts its packets), and the run says what was missing and fails. With a clean end the
+// same shortfall is only told.
+TEST(SpoolcatProgram, CutMovieKeepsWhatWasThereAndSaysWhatIsMissing)
+{
+    NeedFfmpeg();
+    eatest::ScratchDir dir;
+    const eatest::EaxaStreamOptions o{.Channels = 2, .SampleRate = 22050, .SamplesPerChunk = 882};
+    const std::vector<Bytes> audio = eatest::EncodeEaxaChunks(o, std::vector<std::int16_t>(882 * 2 * 6, 300));
+    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, 6, 40, 25, 1));
+    eatest::Append(movie, eatest::Chunk("SCHl", eatest::EaxaStreamHeader(o, 882 * 6)));
+    eatest::Append(movie, eatest::Chunk("SCCl", Bytes{6, 0, 0, 0}));
+    std::vector<std::size_t> frameEnds;
+    for (std::size_t i = 0; i < 6; ++i) {
+        eatest::Append(movie, eatest::Chunk(i == 0 ? "MV0K" : "MV0F", eatest::FakeFrame(i, 30 + i, i == 0)));
+        eatest::Append(movie, eatest::Chunk("SCDl", audio[i]));
+        frameEnds.push_back(movie.size());
+    }
+    eatest::WriteFile("cut.vp6", Bytes(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(frameEnds[1] + 20)));
+    eatest::WriteFile("short.vp6", Bytes(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(frameEnds[2])));
+
+    // ffprobe's "frames,packets" of each stream: for the video the header's count and the
+    // packets read, for the audio the header's length in samples.
+    const auto packets = [](const std::string& file) {
+        const auto r = eatest::Run("ffprobe -v error -count_packets -show_entries stream=nb_frames,nb_read_packets "
+                                   "-of csv=p=0 " + Quote(file));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        std::istringstream lines(r.Out);
+        std::string videoLine, audioLine;
+        std::getline(lines, videoLine);
+        std::getline(lines, audioLine);
+        return videoLine + " " + audioLine.substr(0, audioLine.find(','));
+    };
+    auto r = Spoolcat("-q cut.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "spoolcat: warning: 'cut.vp6' ends inside a chunk after 2 of 6 frames\n");
+    AviContents avi = ReadAvi(eatest::ReadFile("cut.avi"));
+    EXPECT_EQ(avi.Frames.size(), 2u);
+    // Video: 2 frames announced and 2 packets read; audio: the samples of 2 chunks per channel.
+    EXPECT_EQ(packets("cut.avi"), "2,2 " + std::to_string(avi.Audio.size() / 2));
+    EXPECT_EQ(avi.Audio.size(), 2u * 882 * 2);
+
+    r = Spoolcat("-q short.vp6");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Err, "spoolcat: warning: 'short.vp6' ends after 3 of 6 frames\n");
+    EXPECT_EQ(packets("short.avi"), "3,3 " + std::to_string(3 * 882));
+
+    // A real movie cut after 1000 bytes, as a user would cut it.
+    const fs::path thx = kSamples / "THX_logo.vp6";
+    if (!fs::exists(thx))
+        GTEST_SKIP() << thx << " is not there";
+    Bytes real = eatest::ReadFile(thx);
+    real.resize(1000);
+    eatest::WriteFile("thx.vp6", real);
+    r = Spoolcat("-q thx.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "spoolcat: warning: 'thx.vp6' ends inside a chunk after 2 of 150 frames\n");
+    EXPECT_EQ(packets("thx.avi").substr(0, 4), "2,2 ");
 }
 
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)

@@ -143,9 +143,12 @@ TEST(OutsideReference, LowSampleRateStreamEndsWithTheFailureLine)
     const auto granules = eatest::RepackMp3(eatest::ReadFile("signal.mp3"));
     ASSERT_EQ(granules.sampleRate, 22050);
     eatest::WriteFile("signal.asf", eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames));
+    const auto source = eatest::ReadFile("signal.wav");
     const auto run = eatest::RunSpoolcat("signal.asf");
     EXPECT_TRUE(run.Out.ends_with(kFailureLine)) << run.Out;
-    EXPECT_TRUE(eatest::WavSamples("signal.wav").empty());
+    // The stream fails before its first sample: no output, and sox's signal.wav of the same name
+    // stays as it was.
+    EXPECT_EQ(eatest::ReadFile("signal.wav"), source);
 }
 
 } // namespace

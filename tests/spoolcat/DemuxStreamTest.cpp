@@ -304,8 +304,8 @@ TEST(DemuxStream, EachStreamHeaderStartsItsOwnHistoryAndByteOrder)
 TEST(DemuxStream, DamagedFilesEndCleanly)
 {
     const Bytes movie = Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey)});
-    Bytes cutPayload = Join({movie, Chunk("MV0F", kDelta)});
-    cutPayload.resize(cutPayload.size() - 1);
+    const Bytes whole = Join({movie, Chunk("MV0F", kDelta)});
+    const Bytes cutPayload(whole.begin(), whole.end() - 1);
     Bytes badCount = Count(0xFFFFFFFF);
     const Bytes shortHeader(kMovie.begin(), kMovie.begin() + 20); // no FrameScale: it reads as 0
     struct Case {
@@ -368,15 +368,66 @@ TEST(DemuxStream, FailureFinishesTheOutputSoFar)
     EXPECT_EQ(IndexFlags(avi).size(), chunks.size());
 }
 
-TEST(DemuxStream, FullDiskIsAFailureNotASuccess)
+// Every output is written under a temporary name and appears at its own name only when it is
+// finished. One that cannot be finished (the disk is full) goes, and a file of its name from
+// before stays as it was; so does one whose stream failed before a frame was written. A stream
+// that fails later keeps what it wrote, finished.
+TEST(DemuxStream, OutputsAppearWholeOrNotAtAll)
 {
-    eatest::ScratchDir dir;
-    eatest::WriteFile("full.vp6", Join({Chunk("MVhd", kMovie), Chunk("MV0K", Bytes(1 << 17, 7))}));
-    std::filesystem::create_symlink("/dev/full", "full.avi");
-    const RunResult r = Decode("full.vp6");
-    EXPECT_FALSE(r.Ok);
-    // The headers already fail to go out, before "Processing..." is said.
-    EXPECT_EQ(r.Out, "UhOh. Something went wrong. I give up.\n");
-    EXPECT_NE(r.Err.find("spoolcat: cannot"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("'full.avi': No space left on device"), std::string::npos) << r.Err;
+    struct FullDiskFrom {
+        explicit FullDiskFrom(int n) { ea::io::FailWritesFrom(n); }
+        ~FullDiskFrom() { ea::io::FailWritesFrom(0); }
+    };
+    // Three frames of 600 KiB: the file is written out in 1 MiB blocks, the headers first.
+    Bytes file = Chunk("MVhd", kMovie);
+    for (int i = 0; i < 3; ++i)
+        eatest::Append(file, Chunk(i == 0 ? "MV0K" : "MV0F", Bytes(600 << 10, static_cast<std::uint8_t>(i + 1))));
+    const Bytes old{'o', 'l', 'd'};
+    struct Case {
+        const char* Name;
+        int FullFrom;              // the write that finds the disk full; 0: never
+        std::int64_t Limit;        // the output's size limit
+        bool OldFile;              // a clip.avi there before
+        std::size_t FramesKept;    // 0: no new clip.avi
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"full at the headers", 1, kMaxOutputBytes, true, 0, "cannot write 'clip.avi': No space left on device"},
+        {"full at the headers, nothing before", 1, kMaxOutputBytes, false, 0, "No space left on device"},
+        {"full in the middle", 2, kMaxOutputBytes, true, 0, "cannot write 'clip.avi': No space left on device"},
+        {"full as it closes", 3, kMaxOutputBytes, false, 0, "No space left on device"},
+        {"size limit before the first frame", 0, 500 << 10, true, 0, "size limit"},
+        {"size limit after two frames", 0, 1400 << 10, true, 2, "size limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        eatest::ScratchDir dir;
+        eatest::WriteFile("clip.vp6", file);
+        if (c.OldFile)
+            eatest::WriteFile("clip.avi", old);
+        TAVISaver s;
+        s.BaseName = "clip";
+        s.OutputLimit = c.Limit;
+        testing::internal::CaptureStdout();
+        try {
+            const FullDiskFrom fullDisk(c.FullFrom);
+            DemuxStream(s, 0, "clip.vp6");
+            ADD_FAILURE() << "no failure";
+        } catch (const RunError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Why), std::string::npos) << e.what();
+        }
+        testing::internal::GetCapturedStdout();
+        std::set<std::string> files{"clip.vp6"};
+        if (c.OldFile || c.FramesKept > 0)
+            files.insert("clip.avi");
+        EXPECT_EQ(dir.Names(), files) << "no temporary file is left";
+        if (c.FramesKept > 0) {
+            const Bytes avi = eatest::ReadFile("clip.avi");
+            EXPECT_EQ(LE32(avi, 4), avi.size() - 8);
+            EXPECT_EQ(MoviChunks(avi).size(), c.FramesKept);
+            EXPECT_EQ(LE32(avi, 48), c.FramesKept) << "the header counts the frames there";
+        } else if (c.OldFile) {
+            EXPECT_EQ(eatest::ReadFile("clip.avi"), old);
+        }
+    }
 }
