@@ -308,6 +308,13 @@ std::vector<Case> Cases()
              eatest::WriteFile("a.avi", Bytes{'o', 'l', 'd'});
          },
          {"-q", "-n", "a.vp6", "--", "b.vp6"}, 0, {"b.avi"}},
+        // The finished output is renamed over the file of its name.
+        {"SpoolcatReplacesOutput", Spoolcat,
+         [] {
+             TwoMovies();
+             eatest::WriteFile("a.avi", Bytes{'o', 'l', 'd'});
+         },
+         {"a.vp6"}, 0, {"a.avi"}},
         {"SpoolcatOutputDir", Spoolcat,
          [] {
              TwoMovies();
@@ -336,9 +343,11 @@ std::vector<Case> Cases()
                                      "l3-si_block", "l3-si_huff", "l3-sin1k0db"})
         cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 0, {stream + ".wav"}, {},
                          "conformance/" + stream + ".asf"});
-    for (const std::string stream : {"l3-he_mode", "M2L3_bitrate_24_all"})
-        cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 1, {stream + ".wav"}, {},
-                         "conformance/" + stream + ".asf"});
+    // One fails after some samples and keeps them; the other fails before its first and leaves no file.
+    cases.push_back({"Codec23_l3-he_mode", Spoolcat, {}, {"l3-he_mode.asf"}, 1, {"l3-he_mode.wav"}, {},
+                     "conformance/l3-he_mode.asf"});
+    cases.push_back({"Codec23_M2L3_bitrate_24_all", Spoolcat, {}, {"M2L3_bitrate_24_all.asf"}, 1, {}, {},
+                     "conformance/M2L3_bitrate_24_all.asf"});
     cases.push_back({"Codec23Movie", Spoolcat, WrapInMovie("l3-sin1k0db.asf", "sinus.vp6"), {"sinus.vp6"}, 0,
                      {"sinus.avi"}, {}, "conformance/l3-sin1k0db.asf"});
 #endif
