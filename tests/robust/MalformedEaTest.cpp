@@ -394,7 +394,7 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
          [](Expected& e) { e.SampleRate = 22050; }},
         {"SCHl whose last item has a long length past the payload", "xa-stereo-gstr",
          headerItems([](Bytes& h) {
-             h.resize(h.size() - 6); // up to the rate's tag
+             h.erase(h.end() - 6, h.end()); // up to the rate's tag
              eatest::Append(h, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3E, 0x80});
          }),
          [](Expected& e) { e.SampleRate = 22050; }},
