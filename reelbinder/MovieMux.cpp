@@ -4,12 +4,14 @@
 
 #include "AudioStream.h"
 #include "AviReader.h"
+#include "EncodedAudio.h"
 #include "MuxFiles.h"
 #include "io/AtomicOutputFile.h"
 
 #include <array>
 #include <cctype>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace moviemux {
@@ -50,15 +52,25 @@ void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
                     const std::filesystem::path& OutputFileName)
 try {
     // The audio is checked first: a wrong audio stream stops the conversion before the AVI is read.
-    std::optional<AudioStream> audio;
+    // A sound file is encoded on the way, one chunk per frame at the AVI's own frame rate.
+    std::unique_ptr<AudioChunks> audio;
+    EncodedAudio* encoded = nullptr;
     if (AudioFileName != std::filesystem::path(kNoAudio)) {
-        audio.emplace(AudioFileName);
+        if (IsSoundFile(AudioFileName)) {
+            auto sound = std::make_unique<EncodedAudio>(AudioFileName);
+            encoded = sound.get();
+            audio = std::move(sound);
+        } else {
+            audio = std::make_unique<AudioStream>(AudioFileName);
+        }
         AudioProgress.SetMaximum(audio->Size());
     }
     ea::io::File avi = OpenInput(VideoFileName);
     VideoProgress.SetMaximum(SizeOf(avi));
     const AviLayout layout = LocateAviLayout(avi);
     KeyFrameIndex index(VideoFileName, layout);
+    if (encoded != nullptr)
+        encoded->Pace(layout.Video.Header.FrameRate, layout.Video.Header.FrameScale);
 
     ea::io::AtomicOutputFile movie(ea::utf8::FromPath(OutputFileName));
     movie.Write(layout.Video.Header.ToChunk());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
 inline constexpr const char* kNoAudio = "none~";
 
 // Writes OutputFileName from VideoFileName and AudioFileName (or kNoAudio). Throws MuxError.
+// The audio is an EA audio stream file, or a sound file (where this build reads them: see
+// IsSoundFile), which is encoded to EA-XA with one chunk per video frame.
 // The movie appears only complete: it is written beside the target and renamed over it at the end.
 void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
                     const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
@@ -50,5 +53,11 @@ void ReadVideoInfo(const std::filesystem::path& FileName, ea::MovieHeader& Heade
 
 // Copies the audio header marker (bytes 8-11) into Header.CodecTag; throws MuxError for a shorter file.
 void ReadSoundInfo(const std::filesystem::path& FileName, ea::MovieHeader& Header);
+
+// A sound file that is no EA audio stream but can be encoded into one (WAV, AIFF, FLAC, Ogg, MP3),
+// and the probe's "Codec version:" line for it; false and nothing in a build without sound input.
+bool IsSoundFile(const std::filesystem::path& FileName);
+bool CanEncodeSoundFiles();
+std::optional<std::string> SoundFileCodecText(const std::filesystem::path& FileName);
 
 } // namespace moviemux

@@ -171,9 +171,12 @@ void TForm1::CreateDialogs()
 {
     OpenVideoDialog = NewFileDialog(this, "OpenVideoDialog", QFileDialog::AcceptOpen,
                                     {QStringLiteral("AVI(VP6) video files (*.avi)"), QStringLiteral("All files (*.*)")});
-    OpenAudioDialog = NewFileDialog(this, "OpenAudioDialog", QFileDialog::AcceptOpen,
-                                    {QStringLiteral("Generic stream sound files (*.asf *.dat)"),
-                                     QStringLiteral("All files (*.*)")});
+    // Sound files are listed where this build can encode them on the way.
+    QStringList audioFilters{QStringLiteral("Generic stream sound files (*.asf *.dat)")};
+    if (moviemux::CanEncodeSoundFiles())
+        audioFilters.append(QString::fromUtf8(moviemux::kSoundFilesFilter));
+    audioFilters.append(QStringLiteral("All files (*.*)"));
+    OpenAudioDialog = NewFileDialog(this, "OpenAudioDialog", QFileDialog::AcceptOpen, audioFilters);
     SaveVP6Dialog = NewFileDialog(this, "SaveVP6Dialog", QFileDialog::AcceptSave,
                                   {QStringLiteral("VP6 video files (*.vp6)"), QStringLiteral("All files (*.*)")});
 }
@@ -182,7 +185,11 @@ void TForm1::OpenVideoButtonClick()
 {
     if (!seam_.RunFileDialog(*OpenVideoDialog))
         return;
-    const QString fileName = QDir::toNativeSeparators(OpenVideoDialog->selectedFiles().constFirst());
+    OpenVideoFile(QDir::toNativeSeparators(OpenVideoDialog->selectedFiles().constFirst()));
+}
+
+void TForm1::OpenVideoFile(const QString& fileName)
+{
     try {
         const std::filesystem::path path = ToPath(fileName);
         const std::uint8_t profile = moviemux::GetVP6Profile(path);
@@ -232,6 +239,11 @@ void TForm1::OpenAudioButtonClick()
     const QString fileName = QDir::toNativeSeparators(OpenAudioDialog->selectedFiles().constFirst());
     try {
         const std::filesystem::path path = ToPath(fileName);
+        if (!moviemux::IsGSTRStream(path) && moviemux::IsSoundFile(path)) {
+            AudioInputEdit->setText(fileName);
+            SetCaption(*AudioCodecLabel, ToQString(moviemux::SoundFileCodecText(path).value_or("Codec version: sound file")));
+            return;
+        }
         if (!moviemux::IsGSTRStream(path)) {
             seam_.ShowMessage(this, ToQString(moviemux::kNotGSTRRefused));
             AudioCheckBox->setChecked(false);

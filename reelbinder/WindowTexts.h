@@ -12,6 +12,8 @@ namespace moviemux {
 inline constexpr std::string_view kVP61Refused = "VP61 profile not supported yet! VP60 only!";
 inline constexpr std::string_view kNotVP6Refused = "Supported only On2 Technologies VP6 codec!";
 inline constexpr std::string_view kNotGSTRRefused = "Supported only Generic stream audio!";
+// The audio dialog's filter for sound files that are encoded on the way.
+inline constexpr const char* kSoundFilesFilter = "Sound files to encode (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3)";
 inline constexpr std::string_view kConversionComplete = "Convertion complete!";
 
 std::string VideoCodecText(const ea::MovieHeader& video);     // "VP6 codec profile: VP60"

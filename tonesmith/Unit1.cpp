@@ -1,6 +1,7 @@
 // Tonesmith's main window: the controls, the two file dialogs and the encoder start.
 #include "Unit1.h"
 
+#include "BuiltInEncoder.h"
 #include "DialogFilters.h"
 #include "Launcher.h"
 #include "Unit2.h"
@@ -40,10 +41,11 @@ QString ChosenFile(const QFileDialog& dialog)
 
 } // namespace
 
-TForm1::TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent)
+TForm1::TForm1(UiSeam& ui, Launcher& launcher, BuiltInEncoder* builtIn, QWidget* parent)
     : QWidget(parent, classiclook::kMainWindowFrame)
     , Ui(ui)
     , Encoder(launcher)
+    , BuiltIn(builtIn)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tonesmith by Marrowby"));
@@ -76,6 +78,10 @@ TForm1::TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent)
     connect(ConvertButton, &QToolButton::clicked, this, &TForm1::ConvertButtonClick);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(ExitButton, &QToolButton::clicked, this, &TForm1::ExitButtonClick);
+    if (BuiltIn != nullptr) {
+        connect(BuiltIn, &BuiltInEncoder::Progress, this, &TForm1::BuiltInProgress);
+        connect(BuiltIn, &BuiltInEncoder::Finished, this, &TForm1::BuiltInFinished);
+    }
 
     // Not resizable, and sized to the controls.
     classiclook::FixSizeToContents(*this);
@@ -86,7 +92,11 @@ void TForm1::OpenVideoButtonClick()
 {
     if (!Ui.RunFileDialog(*OpenVideoDialog))
         return;
-    const QString inputName = ChosenFile(*OpenVideoDialog);
+    OpenInputFile(ChosenFile(*OpenVideoDialog));
+}
+
+void TForm1::OpenInputFile(const QString& inputName)
+{
     InputEdit->setText(inputName);
     OutputEdit->setText(OutputNameFor(inputName));
     ConvertButton->setEnabled(true);
@@ -107,8 +117,18 @@ void TForm1::ConvertButtonClick()
                                 QStringLiteral("-=") + OutputEdit->text()};
     switch (Encoder.Start(kEncoderProgram, arguments)) {
     case Launcher::Outcome::Started:
+        Used = EncoderUsed::Outside;
         break;
     case Launcher::Outcome::NotFound:
+        if (BuiltIn != nullptr) {
+            // The built-in encoder instead; "Create" waits until it is done.
+            if (BuiltIn->Start(InputEdit->text(), OutputEdit->text())) {
+                Used = EncoderUsed::BuiltIn;
+                ConvertButton->setEnabled(false);
+                ConvertButton->setText(QStringLiteral("0%"));
+            }
+            break;
+        }
         Ui.ShowMessage(this, QStringLiteral("Cannot find the encoder sx.exe: it is neither beside Tonesmith "
                                             "nor in a directory on the PATH."));
         break;
@@ -118,9 +138,23 @@ void TForm1::ConvertButtonClick()
     }
 }
 
+void TForm1::BuiltInProgress(int percent)
+{
+    ConvertButton->setText(QStringLiteral("%1%").arg(percent));
+}
+
+void TForm1::BuiltInFinished(bool ok, const QString& message)
+{
+    Q_UNUSED(ok);
+    ConvertButton->setText(QStringLiteral("Create"));
+    ConvertButton->setEnabled(true);
+    Ui.ShowMessage(this, message);
+}
+
 void TForm1::SpeedButton5Click()
 {
-    TAboutForm about(Ui, this);
+    const auto line = Used == EncoderUsed::BuiltIn ? AboutEncoderLine::BuiltIn : AboutEncoderLine::Outside;
+    TAboutForm about(Ui, this, line);
     about.exec();
 }
 

@@ -1,10 +1,12 @@
 // Tonesmith's main window: the user picks a WAV or MP3 file and an output name, and "Create"
-// starts the outside encoder sx.exe on them without waiting for it. Dialogs, messages and the
-// start of the encoder go through seams, so tests can answer them.
+// starts the outside encoder sx.exe on them without waiting for it; where sx.exe is not found,
+// the built-in encoder runs instead, its progress on the button. Dialogs, messages, the start of
+// the encoder and the built-in encoder go through seams, so tests can answer them.
 #pragma once
 
 #include <QWidget>
 
+class BuiltInEncoder;
 class Launcher;
 class QFileDialog;
 class QGroupBox;
@@ -16,7 +18,12 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent = nullptr);
+    // Without a built-in encoder a missing sx.exe is only reported.
+    TForm1(UiSeam& ui, Launcher& launcher, BuiltInEncoder* builtIn = nullptr, QWidget* parent = nullptr);
+
+    // Which encoder "Create" ran last, for the About window.
+    enum class EncoderUsed { None, Outside, BuiltIn };
+    EncoderUsed LastEncoder() const noexcept { return Used; }
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* InputEdit = nullptr;
@@ -32,12 +39,20 @@ public:
     QFileDialog* SaveDialog = nullptr;
 
     void OpenVideoButtonClick();
+    // Takes an input as if it had been chosen in OpenVideoDialog: the program's start passes a
+    // file named on its command line here (the desktop's "Open with").
+    void OpenInputFile(const QString& inputName);
     void SaveVP6ButtonClick();
     void ConvertButtonClick();
     void SpeedButton5Click();
     void ExitButtonClick();
 
 private:
+    void BuiltInProgress(int percent);
+    void BuiltInFinished(bool ok, const QString& message);
+
     UiSeam& Ui;
     Launcher& Encoder;
+    BuiltInEncoder* BuiltIn;
+    EncoderUsed Used = EncoderUsed::None;
 };

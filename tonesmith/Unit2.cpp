@@ -3,10 +3,11 @@
 #include "Unit2.h"
 
 #include "AboutPicture.h"
+#include "version/Version.h"
 
 namespace {
 
-AboutContent TonesmithAbout()
+AboutContent TonesmithAbout(AboutEncoderLine line)
 {
     AboutContent content;
     content.title = QStringLiteral("Tonesmith by Marrowby");
@@ -14,7 +15,11 @@ AboutContent TonesmithAbout()
     content.okButtonLeft = 368;
     content.picture = DrawAboutPicture();
     content.heading = QStringLiteral("Tonesmith is fully based on:");
-    content.detail = QStringLiteral(TONESMITH_ENCODER_LINE);
+    content.detail = line == AboutEncoderLine::BuiltIn ? QString::fromUtf8(kBuiltInEncoderLine)
+                                                       : QStringLiteral(TONESMITH_ENCODER_LINE);
+    // The tools' version beside the program's own title.
+    content.version = QStringLiteral("eatools version ") +
+                      QString::fromUtf8(ea::version::kVersion.data(), static_cast<qsizetype>(ea::version::kVersion.size()));
     content.mail = QStringLiteral(TONESMITH_MAIL);
     content.homepage = QStringLiteral(TONESMITH_HOMEPAGE);
     return content;
@@ -22,7 +27,7 @@ AboutContent TonesmithAbout()
 
 } // namespace
 
-TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent)
-    : AboutWindow(ui, TonesmithAbout(), parent)
+TAboutForm::TAboutForm(UiSeam& ui, QWidget* parent, AboutEncoderLine line)
+    : AboutWindow(ui, TonesmithAbout(line), parent)
 {
 }

@@ -1,10 +1,15 @@
-// Tonesmith: the classic look, the real dialogs and program start, then the main window.
+// Tonesmith: the classic look, the real dialogs and program start, then the main window, which
+// takes the input named as the first argument, if any (how the desktop's "Open with" starts it).
 #include "gui/ClassicLook.h"
 #include "Launcher.h"
+#ifdef TONESMITH_BUILTIN_ENCODER
+#include "ThreadEncoder.h"
+#endif
 #include "Unit1.h"
 #include "gui/UiSeam.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -14,7 +19,15 @@ int main(int argc, char* argv[])
 
     QtUiSeam ui;
     ProcessLauncher launcher = ProcessLauncher::ForThisProgram();
+#ifdef TONESMITH_BUILTIN_ENCODER
+    ThreadEncoder builtIn;
+    TForm1 form(ui, launcher, &builtIn);
+#else
     TForm1 form(ui, launcher);
+#endif
     form.show();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 2)
+        form.OpenInputFile(QDir::toNativeSeparators(arguments.at(1)));
     return app.exec();
 }

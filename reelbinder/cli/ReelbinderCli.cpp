@@ -28,7 +28,8 @@ constexpr std::string_view kUsage =
     "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n"
     "Builds an EA .vp6 movie from an AVI with VP6 (VP60) video and, with -a, an EA audio stream\n"
     "file with a GSTR header (.asf/.dat): each frame is followed by the next audio chunk.\n"
-    "  -a AUDIO    the audio stream file; without it the movie has no sound\n"
+    "  -a AUDIO    the audio stream file, or a sound file (WAV, AIFF, FLAC, Ogg, MP3) that is\n"
+    "              encoded on the way, one chunk per frame; without it the movie has no sound\n"
     "  -o OUTPUT   the movie to write; without it the video's name with its last four\n"
     "              characters replaced by .vp6\n"
     "  -h, --help  show this text\n"
@@ -134,6 +135,10 @@ void PrintVideoInfo(const std::string& video)
 
 void PrintAudioInfo(const std::string& audio)
 {
+    if (moviemux::IsSoundFile(ea::utf8::ToPath(audio))) {
+        PrintLine(moviemux::SoundFileCodecText(ea::utf8::ToPath(audio)).value_or("Codec version: sound file"));
+        return;
+    }
     ea::MovieHeader header;
     moviemux::ReadSoundInfo(ea::utf8::ToPath(audio), header);
     PrintLine(moviemux::AudioCodecText(header));
@@ -174,7 +179,8 @@ int Run(const Options& options)
     default:
         return Refuse(moviemux::kNotVP6Refused);
     }
-    if (options.Audio && !moviemux::IsGSTRStream(ea::utf8::ToPath(*options.Audio)))
+    if (options.Audio && !moviemux::IsGSTRStream(ea::utf8::ToPath(*options.Audio)) &&
+        !moviemux::IsSoundFile(ea::utf8::ToPath(*options.Audio)))
         return Refuse(moviemux::kNotGSTRRefused);
 
     const std::string output = options.Output.value_or(moviemux::DefaultOutputName(options.Video));

@@ -1,11 +1,13 @@
 // The two windows as laid out: every control's name, kind, parent, bounds, caption and starting
 // state, the tab order, the file dialogs' filters, labels clear of their neighbours with either
 // font, and pictures of both windows saved into the build tree for a reviewer.
+#include "MovieMux.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "gui/ClassicLook.h"
 #include "gui/LinkLabel.h"
+#include "version/Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -236,9 +238,11 @@ private slots:
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("OpenVideoDialog")
             << int(QFileDialog::AcceptOpen) << QStringList({"AVI(VP6) video files (*.avi)", "All files (*.*)"});
-        QTest::newRow("OpenAudioDialog")
-            << int(QFileDialog::AcceptOpen)
-            << QStringList({"Generic stream sound files (*.asf *.dat)", "All files (*.*)"});
+        QStringList audioFilters{"Generic stream sound files (*.asf *.dat)"};
+        if (moviemux::CanEncodeSoundFiles())
+            audioFilters << "Sound files to encode (*.wav *.aif *.aiff *.flac *.ogg *.opus *.mp3)";
+        audioFilters << "All files (*.*)";
+        QTest::newRow("OpenAudioDialog") << int(QFileDialog::AcceptOpen) << audioFilters;
         QTest::newRow("SaveVP6Dialog")
             << int(QFileDialog::AcceptSave) << QStringList({"VP6 video files (*.vp6)", "All files (*.*)"});
     }
@@ -278,6 +282,9 @@ private slots:
         AddRow("AboutImage", "picture", "AboutForm", {8, 8, 100, 100}, "");
         AddRow("Label1", "label", "AboutForm", At(120, 8), "Reelbinder version 0.02");
         AddRow("Label2", "label", "AboutForm", At(120, 24), QStringLiteral(REELBINDER_CREDIT));
+        // The tools' version under the specified lines.
+        AddRow("VersionLabel", "label", "AboutForm", At(120, 40),
+               QStringLiteral("eatools version ") + QString::fromUtf8(ea::version::kVersion.data()));
         AddRow("Label3", "label", "AboutForm", At(8, 112), "Mail me at:");
         AddRow("Label4", "link label", "AboutForm", At(64, 112), QStringLiteral(REELBINDER_MAIL));
         AddRow("Label5", "label", "AboutForm", At(8, 128), "My homepage (Russian only):");

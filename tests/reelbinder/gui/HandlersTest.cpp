@@ -1,6 +1,7 @@
 // The main and About windows' click handlers, driven through their controls with the seam
 // answering the dialogs: what each choice puts into the edits and labels, the refusals that
 // change nothing, the conversion with and without audio, its failures, and the progress bars.
+#include "MovieMux.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -226,6 +227,28 @@ private slots:
         QCOMPARE(window.State(), before);
     }
 
+    // A video named on the command line gets the dialog's checks without the dialog: accepted, it
+    // fills the window; refused, it changes nothing.
+    void videoFromCommandLine()
+    {
+        Window window;
+        window.form.OpenVideoFile(videoName_);
+        QVERIFY(window.seam.dialogs.isEmpty());
+        QCOMPARE(window.Edit("VideoInputEdit")->text(), videoName_);
+        QCOMPARE(window.Edit("OutputEdit")->text(), Native(dir_.filePath(QStringLiteral("intro.vp6"))));
+        QCOMPARE(window.Label("VideoCodecLabel")->text(), QStringLiteral("VP6 codec profile: VP60"));
+        QVERIFY(window.Button("ConvertButton")->isEnabled());
+
+        AviFixture vp61;
+        vp61.handler = "VP61";
+        const QString refused = Native(dir_.filePath(QStringLiteral("profile2.avi")));
+        WriteFile(refused, vp61.Bytes());
+        const QStringList before = window.State();
+        window.form.OpenVideoFile(refused);
+        QCOMPARE(window.seam.messages, QStringList{QStringLiteral("VP61 profile not supported yet! VP60 only!")});
+        QCOMPARE(window.State(), before);
+    }
+
     // The box greys and ungreys the audio edit and its button; the edit keeps its text.
     void audioCheckBox()
     {
@@ -257,6 +280,45 @@ private slots:
         QCOMPARE(window.Edit("AudioInputEdit")->text(), audioName_);
         QCOMPARE(window.Label("AudioCodecLabel")->text(), QStringLiteral("Codec version: GSTR"));
         QVERIFY(window.AudioBox()->isChecked());
+    }
+
+    // A sound file is taken where the build can encode it: the label says so, and the movie gets
+    // its sound as EA audio chunks, one after each frame.
+    void acceptedSoundFile()
+    {
+        if (!moviemux::CanEncodeSoundFiles())
+            QSKIP("this build reads no sound files");
+        QByteArray data;
+        for (int i = 0; i < 22050; ++i)
+            data.append(static_cast<char>(i & 0x7F)).append(static_cast<char>(0));
+        QByteArray wav("RIFF");
+        const auto le = [&wav](quint32 v, int n) {
+            for (int b = 0; b < n; ++b)
+                wav.append(static_cast<char>((v >> (8 * b)) & 0xFF));
+        };
+        le(static_cast<quint32>(36 + data.size()), 4);
+        wav.append("WAVEfmt ");
+        le(16, 4), le(1, 2), le(1, 2), le(22050, 4), le(44100, 4), le(2, 2), le(16, 2);
+        wav.append("data");
+        le(static_cast<quint32>(data.size()), 4);
+        wav.append(data);
+        const QString path = Native(dir_.filePath(QStringLiteral("sound.wav")));
+        WriteFile(path, wav);
+
+        Window window;
+        window.ChooseVideo(videoName_);
+        window.AudioBox()->setChecked(true);
+        window.ChooseAudio(path);
+        QVERIFY(window.seam.messages.isEmpty() && window.seam.errors.isEmpty());
+        QCOMPARE(window.Edit("AudioInputEdit")->text(), path);
+        QCOMPARE(window.Label("AudioCodecLabel")->text(), QStringLiteral("Codec version: sound file to encode (1 ch, 22050 Hz)"));
+        const QString output = window.Edit("OutputEdit")->text();
+        QFile::remove(output);
+        window.Button("ConvertButton")->click();
+        QCOMPARE(window.seam.messages, QStringList{"Convertion complete!"});
+        const QStringList chunks = ChunkIds(output);
+        QCOMPARE(chunks.mid(0, 4), (QStringList{"MVhd", "SCHl", "MV0K", "SCCl"}));
+        QVERIFY(chunks.contains(QStringLiteral("SCDl")));
     }
 
     // A file without an upper-case GSTR header is refused: the box is cleared, the audio edit

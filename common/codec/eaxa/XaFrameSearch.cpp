@@ -1,0 +1,477 @@
+// Frame search of the EA-XA encoder.
+//
+// Fast: for each frame, all 4 predictor pairs x 16 shifts; each code is the one of the two
+// codes around the wanted value whose decoded sample lies nearer. A candidate stops as soon as
+// its error passes the best one found so far, so the exhaustive search costs little more than a
+// good guess. Best: the same, then a beam over the codes of the most promising pairs and shifts,
+// and the frame-end states of several paths carried from frame to frame (a trellis whose states
+// are the decoder's histories), decided at the end of the chunk.
+#include "codec/eaxa/XaFrameSearch.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace eaxa {
+
+namespace {
+
+constexpr int kPairs = 4;
+constexpr int kShifts = 16;
+constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
+
+// Best: frame-end states kept per frame, paths of the code beam, pair/shift choices refined by it.
+constexpr int kBestStates = 4;
+constexpr int kBeamPaths = 4;
+constexpr int kRefinedChoices = 2;
+// Best: pair/shift choices of the cheapest state that the other states try.
+constexpr int kShortList = 6;
+
+// A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
+// error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
+constexpr std::int64_t kRawFrameCost = std::int64_t{kFrameSamples} * 2048 * 2048;
+
+using Packed = std::array<std::uint8_t, kAdpcmFrameBytes - 1>;
+
+std::uint8_t Header(int pair, int shift) { return static_cast<std::uint8_t>(pair << 4 | shift); }
+
+// The code whose decoded value is the largest not above x, clamped to the code range: that code or
+// the next one up gives the decoded value nearest x.
+inline std::int32_t CodeBelow(std::int32_t x, std::int32_t h1, std::int32_t h2, XACoefficients k, int shift)
+{
+    const std::int32_t prediction = h1 * k.K1 + h2 * k.K2;
+    const std::int32_t code = ((x * 256) + 128 - prediction) >> (20 - shift);
+    return std::clamp(code, -8, 7);
+}
+
+inline void PutCode(Packed& packed, int i, std::int32_t code)
+{
+    const auto nibble = static_cast<std::uint8_t>(code & 0x0F);
+    std::uint8_t& byte = packed[static_cast<std::size_t>(i / 2)];
+    byte = (i & 1) == 0 ? static_cast<std::uint8_t>(nibble << 4) : static_cast<std::uint8_t>(byte | nibble);
+}
+
+struct Trial {
+    std::int64_t Error = 0;
+    std::int32_t H1 = 0;
+    std::int32_t H2 = 0;
+    Packed Codes{};
+};
+
+// The best few greedy frames of a search, cheapest first, with room for the next trial.
+struct TopList {
+    std::array<Trial, kShortList + 1> Trials{};
+    std::array<int, kShortList + 1> Choice{};
+    int Count = 0;
+
+    // The error a trial must stay below to enter a list of keep entries.
+    std::int64_t Bound(int keep) const { return Count < keep ? kNoBound : Trials[static_cast<std::size_t>(keep - 1)].Error; }
+    Trial& Scratch() { return Trials[static_cast<std::size_t>(Count)]; }
+    // Moves the scratch trial to its place; the last entry falls off a full list.
+    void Insert(int choice, int keep)
+    {
+        int pos = Count;
+        const Trial trial = Trials[static_cast<std::size_t>(pos)];
+        while (pos > 0 && Trials[static_cast<std::size_t>(pos - 1)].Error > trial.Error) {
+            Trials[static_cast<std::size_t>(pos)] = Trials[static_cast<std::size_t>(pos - 1)];
+            Choice[static_cast<std::size_t>(pos)] = Choice[static_cast<std::size_t>(pos - 1)];
+            --pos;
+        }
+        Trials[static_cast<std::size_t>(pos)] = trial;
+        Choice[static_cast<std::size_t>(pos)] = choice;
+        Count = std::min(Count + 1, keep);
+    }
+};
+
+// Codes one frame with a fixed pair and shift, each code the nearest; stops (with an error of at
+// least bound) once the error reaches bound, since such a frame can no longer win.
+void GreedyFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
+                 std::int32_t h1, std::int32_t h2, std::int64_t bound, Trial& out)
+{
+    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
+    std::int64_t error = 0;
+    for (int i = 0; i < kFrameSamples; ++i) {
+        const std::int32_t want = x[static_cast<std::size_t>(i)];
+        std::int32_t code = CodeBelow(want, h1, h2, k, shift);
+        std::int32_t a1 = h1;
+        std::int32_t a2 = h2;
+        std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
+        if (e < 0 && code < 7) {
+            std::int32_t b1 = h1;
+            std::int32_t b2 = h2;
+            const std::int32_t up = DecodeNibble(static_cast<std::uint32_t>((code + 1) & 0x0F), shift, k, b1, b2) - want;
+            if (up < -e) {
+                code += 1;
+                e = up;
+                a1 = b1;
+                a2 = b2;
+            }
+        }
+        h1 = a1;
+        h2 = a2;
+        if (i < valid) {
+            error += std::int64_t{e} * e;
+            if (error >= bound) {
+                out.Error = error;
+                return;
+            }
+        }
+        PutCode(out.Codes, i, code);
+    }
+    out.Error = error;
+    out.H1 = h1;
+    out.H2 = h2;
+}
+
+// The open-loop view of one pair: the residual of predicting the input from itself. Its peak
+// gives the shift whose code range just covers it, its energy how well the pair predicts.
+struct PairGuess {
+    int Shift;
+    std::int64_t Energy;
+};
+
+PairGuess GuessPair(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1, std::int32_t h2, XACoefficients k)
+{
+    std::int32_t peak = 0;
+    std::int64_t energy = 0;
+    for (std::int32_t v : x) {
+        const std::int32_t residual = v * 256 - (h1 * k.K1 + h2 * k.K2);
+        peak = std::max(peak, residual < 0 ? -residual : residual);
+        energy += (std::int64_t{residual} * residual) >> 16;
+        h2 = h1;
+        h1 = v;
+    }
+    // Codes reach 7 steps of 2^(20 - shift): take the largest shift that still reaches the peak.
+    int shift = kShifts - 1;
+    while (shift > 0 && (std::int64_t{7} << (20 - shift)) < peak)
+        --shift;
+    return {shift, energy};
+}
+
+// Every pair and shift in the order the search tries them: each pair at its likely shift, the
+// best-predicting pair first, then the other shifts outward from the likely ones. An early good
+// choice makes the bound tight, so that most others stop after a few samples.
+std::array<int, kPairs * kShifts> SearchOrder(std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1, std::int32_t h2)
+{
+    std::array<PairGuess, kPairs> guess{};
+    std::array<int, kPairs> pairs{0, 1, 2, 3};
+    for (int p = 0; p < kPairs; ++p)
+        guess[static_cast<std::size_t>(p)] = GuessPair(x, h1, h2, XACoefTable[static_cast<std::size_t>(p)]);
+    std::sort(pairs.begin(), pairs.end(), [&](int a, int b) {
+        return guess[static_cast<std::size_t>(a)].Energy < guess[static_cast<std::size_t>(b)].Energy;
+    });
+    std::array<int, kPairs * kShifts> order{};
+    std::size_t n = 0;
+    for (int d = 0; d < kShifts; ++d) {
+        for (int p : pairs) {
+            const int likely = guess[static_cast<std::size_t>(p)].Shift;
+            if (likely + d < kShifts)
+                order[n++] = p << 4 | (likely + d);
+            if (d > 0 && likely - d >= 0)
+                order[n++] = p << 4 | (likely - d);
+        }
+    }
+    return order;
+}
+
+// Beam over the codes of one pair and shift: kBeamPaths paths of distinct history, each tried
+// with the two codes around its wanted value. Returns the paths at the frame's end, best first.
+struct BeamEnd {
+    std::int64_t Error;
+    std::int32_t H1;
+    std::int32_t H2;
+    Packed Codes;
+};
+
+struct BeamPath {
+    std::int64_t Error;
+    std::int32_t H1;
+    std::int32_t H2;
+};
+
+int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift, std::int32_t h1,
+              std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends)
+{
+    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
+    std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
+    std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
+    std::array<BeamPath, kBeamPaths> cur{};
+    std::array<BeamPath, kBeamPaths> next{};
+    cur[0] = {0, h1, h2};
+    int count = 1;
+    for (int i = 0; i < kFrameSamples; ++i) {
+        const std::int32_t want = x[static_cast<std::size_t>(i)];
+        const bool scored = i < valid;
+        int nextCount = 0;
+        auto& stepCodes = codes[static_cast<std::size_t>(i)];
+        auto& stepParent = parent[static_cast<std::size_t>(i)];
+        for (int b = 0; b < count; ++b) {
+            const BeamPath& from = cur[static_cast<std::size_t>(b)];
+            const std::int32_t below = CodeBelow(want, from.H1, from.H2, k, shift);
+            for (std::int32_t code = std::max(-8, below); code <= std::min(7, below + 1); ++code) {
+                std::int32_t a1 = from.H1;
+                std::int32_t a2 = from.H2;
+                const std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
+                const std::int64_t error = from.Error + (scored ? std::int64_t{e} * e : 0);
+                if (error > bound || (nextCount == kBeamPaths && error >= next[kBeamPaths - 1].Error))
+                    continue;
+                // A path with the same history has the same future: keep the cheaper one.
+                int at = 0;
+                while (at < nextCount && !(next[static_cast<std::size_t>(at)].H1 == a1 && next[static_cast<std::size_t>(at)].H2 == a2))
+                    ++at;
+                if (at < nextCount) {
+                    if (next[static_cast<std::size_t>(at)].Error <= error)
+                        continue;
+                    // Drop the dearer twin, then insert below.
+                    for (int j = at; j + 1 < nextCount; ++j) {
+                        next[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(j + 1)];
+                        stepCodes[static_cast<std::size_t>(j)] = stepCodes[static_cast<std::size_t>(j + 1)];
+                        stepParent[static_cast<std::size_t>(j)] = stepParent[static_cast<std::size_t>(j + 1)];
+                    }
+                    --nextCount;
+                }
+                int pos = std::min(nextCount, kBeamPaths - 1);
+                while (pos > 0 && next[static_cast<std::size_t>(pos - 1)].Error > error) {
+                    next[static_cast<std::size_t>(pos)] = next[static_cast<std::size_t>(pos - 1)];
+                    stepCodes[static_cast<std::size_t>(pos)] = stepCodes[static_cast<std::size_t>(pos - 1)];
+                    stepParent[static_cast<std::size_t>(pos)] = stepParent[static_cast<std::size_t>(pos - 1)];
+                    --pos;
+                }
+                next[static_cast<std::size_t>(pos)] = {error, a1, a2};
+                stepCodes[static_cast<std::size_t>(pos)] = static_cast<std::int8_t>(code);
+                stepParent[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(b);
+                nextCount = std::min(nextCount + 1, kBeamPaths);
+            }
+        }
+        if (nextCount == 0)
+            return 0;
+        cur = next;
+        count = nextCount;
+    }
+    for (int b = 0; b < count; ++b) {
+        BeamEnd& end = ends[static_cast<std::size_t>(b)];
+        end.Error = cur[static_cast<std::size_t>(b)].Error;
+        end.H1 = cur[static_cast<std::size_t>(b)].H1;
+        end.H2 = cur[static_cast<std::size_t>(b)].H2;
+        int path = b;
+        std::array<std::int8_t, kFrameSamples> chosen{};
+        for (int i = kFrameSamples - 1; i >= 0; --i) {
+            chosen[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
+            path = parent[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
+        }
+        for (int i = 0; i < kFrameSamples; ++i)
+            PutCode(end.Codes, i, chosen[static_cast<std::size_t>(i)]);
+    }
+    return count;
+}
+
+void StoreBE16(std::uint8_t* p, std::int32_t v)
+{
+    p[0] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+} // namespace
+
+std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAHistorySlot& history) noexcept
+{
+    std::array<std::int16_t, kFrameSamples> out{};
+    const std::uint8_t* b = frame.Bytes.data();
+    if (b[0] == kPcmEscape) {
+        const auto load = [](const std::uint8_t* p) { return static_cast<std::int16_t>((p[0] << 8) | p[1]); };
+        history = {load(b + 1), load(b + 3)};
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = load(b + 5 + 2 * i);
+        return out;
+    }
+    const XACoefficients k = Coefficients(b[0]);
+    const int shift = b[0] & 0x0F;
+    std::int32_t h1 = history.History1;
+    std::int32_t h2 = history.History2;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t codes = b[1 + i / 2];
+        const std::uint32_t code = (i & 1) == 0 ? codes >> 4 : codes & 0x0Fu;
+        out[i] = static_cast<std::int16_t>(DecodeNibble(code, shift, k, h1, h2));
+    }
+    history = {static_cast<std::int16_t>(h1), static_cast<std::int16_t>(h2)};
+    return out;
+}
+
+struct XaFrameSearch::Candidate {
+    std::int64_t Cost;
+    int Parent;
+    std::int32_t H1;
+    std::int32_t H2;
+    std::uint8_t Header;      // ADPCM header byte, or kPcmEscape
+    const Packed* Codes;      // ADPCM codes
+    const std::int16_t* Raw;  // the 28 samples of a plain frame
+};
+
+XaFrameSearch::XaFrameSearch(Quality quality)
+    : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1)
+{
+}
+
+void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
+{
+    State* states = states_.data() + frame * static_cast<std::size_t>(statesKept_);
+    int& count = stateCount_[frame];
+    int slot = -1;
+    for (int j = 0; j < count; ++j) {
+        const XAHistorySlot& h = states[j].After;
+        if (h.History1 == c.H1 && h.History2 == c.H2) {
+            if (states[j].Cost <= c.Cost)
+                return;
+            slot = j;
+            break;
+        }
+    }
+    if (slot < 0) {
+        if (count < statesKept_) {
+            slot = count++;
+        } else {
+            slot = 0;
+            for (int j = 1; j < count; ++j)
+                if (states[j].Cost > states[slot].Cost)
+                    slot = j;
+            if (states[slot].Cost <= c.Cost)
+                return;
+        }
+    }
+    State& s = states[slot];
+    s.After = {static_cast<std::int16_t>(c.H1), static_cast<std::int16_t>(c.H2)};
+    s.Cost = c.Cost;
+    s.Parent = c.Parent;
+    CodedFrame& f = s.Frame;
+    f.Bytes[0] = c.Header;
+    if (c.Header == kPcmEscape) {
+        StoreBE16(f.Bytes.data() + 1, c.H1);
+        StoreBE16(f.Bytes.data() + 3, c.H2);
+        for (int i = 0; i < kFrameSamples; ++i)
+            StoreBE16(f.Bytes.data() + 5 + 2 * i, c.Raw[i]);
+        f.Size = static_cast<std::uint8_t>(kPcmFrameBytes);
+    } else {
+        std::copy(c.Codes->begin(), c.Codes->end(), f.Bytes.begin() + 1);
+        f.Size = static_cast<std::uint8_t>(kAdpcmFrameBytes);
+    }
+}
+
+void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, std::size_t frame)
+{
+    const State* before = frame == 0 ? &start_ : states_.data() + (frame - 1) * static_cast<std::size_t>(statesKept_);
+    const int incoming = frame == 0 ? 1 : stateCount_[frame - 1];
+    const State* kept = states_.data() + frame * static_cast<std::size_t>(statesKept_);
+    const int& keptCount = stateCount_[frame];
+    // What a frame from a state of cost base must stay below to enter this frame's states.
+    const auto entryBound = [&](std::int64_t base) {
+        if (keptCount < statesKept_)
+            return kNoBound;
+        std::int64_t worst = 0;
+        for (int j = 0; j < keptCount; ++j)
+            worst = std::max(worst, kept[j].Cost);
+        return worst - base;
+    };
+
+    // The incoming states, cheapest first: its frames make the bounds tight for the others.
+    std::array<int, kBestStates> order{};
+    for (int j = 0; j < incoming; ++j) {
+        int pos = j;
+        for (; pos > 0 && before[order[static_cast<std::size_t>(pos - 1)]].Cost > before[j].Cost; --pos)
+            order[static_cast<std::size_t>(pos)] = order[static_cast<std::size_t>(pos - 1)];
+        order[static_cast<std::size_t>(pos)] = j;
+    }
+
+    const int shortList = quality_ == Quality::Best ? kShortList : 1;
+    TopList choices;  // of the cheapest state: the pair/shift choices the others try
+    for (int n = 0; n < incoming; ++n) {
+        const int from = order[static_cast<std::size_t>(n)];
+        const State& start = before[from];
+        const std::int32_t h1 = start.After.History1;
+        const std::int32_t h2 = start.After.History2;
+        const std::int64_t base = start.Cost;
+
+        // The cheapest state tries every pair and shift; the others the best few of those.
+        TopList top;
+        const auto tryChoice = [&](int choice, int keep) {
+            const std::int64_t bound = std::min(top.Bound(keep), entryBound(base));
+            Trial& trial = top.Scratch();
+            GreedyFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, trial);
+            if (trial.Error < bound)
+                top.Insert(choice, keep);
+        };
+        if (n == 0) {
+            for (const int choice : SearchOrder(x, h1, h2))
+                tryChoice(choice, shortList);
+            choices = top;
+        } else {
+            for (int t = 0; t < choices.Count; ++t)
+                tryChoice(choices.Choice[static_cast<std::size_t>(t)], kRefinedChoices);
+        }
+        for (int t = 0; t < top.Count; ++t) {
+            const Trial& best = top.Trials[static_cast<std::size_t>(t)];
+            Offer({base + best.Error, from, best.H1, best.H2, static_cast<std::uint8_t>(top.Choice[static_cast<std::size_t>(t)]),
+                   &best.Codes, nullptr},
+                  frame);
+        }
+        if (quality_ == Quality::Fast)
+            continue;
+
+        // The beam over the codes of the best pair/shift choices, starting from this state.
+        std::array<BeamEnd, kBeamPaths> ends{};
+        for (int t = 0; t < std::min(top.Count, n == 0 ? kRefinedChoices : 1); ++t) {
+            const int choice = top.Choice[static_cast<std::size_t>(t)];
+            const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
+            const int paths = BeamFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
+            for (int b = 0; b < paths; ++b) {
+                const BeamEnd& e = ends[static_cast<std::size_t>(b)];
+                Offer({base + e.Error, from, e.H1, e.H2, Header(choice >> 4, choice & 0x0F), &e.Codes, nullptr}, frame);
+            }
+        }
+
+        // A plain frame: exact samples, and the history set to the frame's last two.
+        Offer({base + kRawFrameCost, from, x[kFrameSamples - 1], x[kFrameSamples - 2], kPcmEscape, nullptr, x.data()}, frame);
+    }
+}
+
+void XaFrameSearch::EncodeChannel(std::span<const std::int16_t> samples, XAHistorySlot& history,
+                                  std::vector<std::uint8_t>& out)
+{
+    const std::size_t frames = (samples.size() + kFrameSamples - 1) / kFrameSamples;
+    if (frames == 0)
+        return;
+    const auto kept = static_cast<std::size_t>(statesKept_);
+    if (states_.size() < frames * kept) {
+        states_.resize(frames * kept);
+        stateCount_.resize(frames);
+    }
+    std::fill(stateCount_.begin(), stateCount_.begin() + static_cast<std::ptrdiff_t>(frames), 0);
+    start_ = State{history, 0, -1, {}};
+
+    std::array<std::int16_t, kFrameSamples> x{};
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::size_t first = f * kFrameSamples;
+        const int valid = static_cast<int>(std::min<std::size_t>(kFrameSamples, samples.size() - first));
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), valid, x.begin());
+        // A last partial frame repeats its last sample, so the history it leaves stays near the signal.
+        std::fill(x.begin() + valid, x.end(), x[static_cast<std::size_t>(valid - 1)]);
+        SearchFrame(x, valid, f);
+    }
+
+    // The cheapest path through the kept states, traced back from the last frame.
+    const State* last = states_.data() + (frames - 1) * kept;
+    int index = 0;
+    for (int j = 1; j < stateCount_[frames - 1]; ++j)
+        if (last[j].Cost < last[index].Cost)
+            index = j;
+    history = last[index].After;
+    path_.resize(frames); // grows only
+    for (std::size_t f = frames; f-- > 0;) {
+        path_[f] = index;
+        index = states_[f * kept + static_cast<std::size_t>(index)].Parent;
+    }
+    for (std::size_t f = 0; f < frames; ++f) {
+        const CodedFrame& c = states_[f * kept + static_cast<std::size_t>(path_[f])].Frame;
+        out.insert(out.end(), c.Bytes.begin(), c.Bytes.begin() + c.Size);
+    }
+}
+
+} // namespace eaxa

@@ -1,0 +1,36 @@
+// A sound file made into an EA audio stream file (.asf/.dat): read, converted, coded and written
+// through an output that appears only once complete, so that a failure leaves no file behind and
+// an existing file untouched. What tonesmith-cli and the Tonesmith window run.
+#pragma once
+
+#include "encode/EaxaStreamEncoder.h"
+#include "sound/SoundFileSource.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ea::sound {
+
+struct EncodeJob {
+    std::string Input;  // UTF-8 names
+    std::string Output;
+    SoundOptions Sound;
+    encode::StreamSettings Stream;
+};
+
+struct EncodeSummary {
+    int Channels = 0;
+    int SampleRate = 0;
+    std::uint64_t Samples = 0;    // per channel
+    std::uint64_t DataChunks = 0;
+};
+
+// Called after each chunk with the samples coded so far and in all.
+using EncodeProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Throws SoundFileError (the input), encode::StreamError (what the stream cannot carry) or
+// io::FileError (the output).
+EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress = {});
+
+} // namespace ea::sound

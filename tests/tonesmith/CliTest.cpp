@@ -1,0 +1,126 @@
+// tonesmith-cli as a user runs it: a sound file in, an EA audio stream out that spoolcat and
+// ffmpeg read; the options; failures that name the file, exit with 1 and leave no output (an
+// existing one untouched); command lines it does not understand exit with 2.
+#include "support/Command.h"
+#include "support/Files.h"
+#include "support/ScratchDir.h"
+#include "support/RiffWalker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = TONESMITH_CLI_EXE;
+const std::string kSpoolcat = SPOOLCAT_EXE;
+
+eatest::CommandResult Cli(const std::string& args) { return eatest::Run(kCli + " " + args); }
+
+void NeedSox()
+{
+    if (!eatest::HaveProgram("sox"))
+        GTEST_SKIP() << "no sox";
+}
+
+// spoolcat's WAV of a stream: channels, rate and samples per channel.
+struct Decoded {
+    int Channels = 0;
+    std::uint32_t Rate = 0;
+    std::size_t Frames = 0;
+};
+
+Decoded Decode(const std::string& stream)
+{
+    const auto r = eatest::Run(kSpoolcat + " " + stream);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    const eatest::Bytes wav = eatest::ReadFile(fs::path(stream).replace_extension(".wav"));
+    const auto data = eatest::FindChunk(wav, 12, wav.size(), "data");
+    Decoded d;
+    d.Channels = eatest::LE16(wav, 22);
+    d.Rate = eatest::LE32(wav, 24);
+    d.Frames = data ? data->Size / 2 / static_cast<std::size_t>(d.Channels) : 0;
+    return d;
+}
+
+TEST(TonesmithCli, SoundFilesBecomeStreamsThatDecode)
+{
+    NeedSox();
+    eatest::ScratchDir dir;
+    ASSERT_EQ(eatest::Run("sox -n -b 24 -r 44100 -c 2 in.wav synth 2 pluck C3 pluck G3 vol 0.7").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("sox -n -b 16 -r 48000 -c 1 in.flac synth 1 sine 300-3000").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("sox -n -r 44100 -c 2 in.ogg synth 1.5 pluck A2").ExitCode, 0);
+    const struct {
+        std::string Args;
+        Decoded Want;
+        std::string Marker; // bytes 8-11 of the file
+    } cases[] = {
+        {"in.wav out.dat", {2, 44100, 88200}, "GSTR"},
+        {"in.wav out.dat --quality fast --dither --fps 29.97", {2, 44100, 88200}, "GSTR"},
+        {"in.wav out.dat --rate 22050 --header pt --fps 30000/1001", {2, 22050, 44100}, std::string("PT\0\0", 4)},
+        {"in.flac out.dat --rate 32000 --revision 2", {1, 32000, 32000}, "GSTR"},
+        {"in.ogg out.dat", {2, 44100, 66150}, "GSTR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        fs::remove(dir / "out.dat");
+        const auto r = Cli(c.Args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Err, "") << "no progress line off a terminal";
+        const eatest::Bytes out = eatest::ReadFile(dir / "out.dat");
+        EXPECT_EQ(std::string(out.begin() + 8, out.begin() + 12), c.Marker);
+        const Decoded d = Decode("out.dat");
+        EXPECT_EQ(d.Channels, c.Want.Channels);
+        EXPECT_EQ(d.Rate, c.Want.Rate);
+        EXPECT_EQ(d.Frames, c.Want.Frames);
+    }
+    if (eatest::HaveProgram("ffprobe")) {
+        ASSERT_EQ(Cli("in.wav out.dat").ExitCode, 0);
+        const auto probe = eatest::Run("ffprobe -v error -show_entries stream=codec_name,channels,sample_rate -of csv=p=0 out.dat");
+        EXPECT_EQ(probe.Out, "adpcm_ea_r3,44100,2\n");
+    }
+}
+
+TEST(TonesmithCli, FailuresNameTheFileAndLeaveNoOutput)
+{
+    NeedSox();
+    eatest::ScratchDir dir;
+    ASSERT_EQ(eatest::Run("sox -n -b 16 -r 22050 -c 8 eight.wav synth 0.2 sine 440").ExitCode, 0);
+    eatest::WriteFile(dir / "text.wav", eatest::Bytes{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'});
+    eatest::WriteFile(dir / "old.dat", eatest::Bytes{1, 2, 3});
+    const struct {
+        std::string Input;
+        std::string Says;
+    } cases[] = {{"missing.wav", "missing.wav"}, {"text.wav", "text.wav"}, {"eight.wav", "8 channels"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        for (const std::string output : {"new.dat", "old.dat"}) {
+            const auto r = Cli(c.Input + " " + output);
+            EXPECT_EQ(r.ExitCode, 1);
+            EXPECT_NE(r.Err.find(c.Input), std::string::npos) << r.Err;
+            EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+        }
+        EXPECT_EQ(dir.Names(), (std::set<std::string>{"eight.wav", "text.wav", "old.dat"}));
+        EXPECT_EQ(eatest::ReadFile(dir / "old.dat"), (eatest::Bytes{1, 2, 3}));
+    }
+}
+
+TEST(TonesmithCli, CommandLinesItDoesNotUnderstand)
+{
+    for (const std::string args : {"", "in.wav", "a b c", "in.wav out.dat --quality good", "in.wav out.dat --fps 0",
+                                   "in.wav out.dat --fps", "in.wav out.dat --header riff", "in.wav out.dat --revision 4",
+                                   "in.wav out.dat --rate 12x", "in.wav out.dat --loud"}) {
+        SCOPED_TRACE(args);
+        const auto r = Cli(args);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_NE(r.Err.find("Usage: tonesmith-cli"), std::string::npos);
+    }
+    const auto help = Cli("--help");
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_NE(help.Out.find("Usage: tonesmith-cli"), std::string::npos);
+}
+
+} // namespace
