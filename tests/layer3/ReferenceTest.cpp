@@ -1,7 +1,7 @@
 // Against the outside reference, through the spoolcat program: sox-made signals encoded by lame
-// without the bit reservoir, repacked into EA codec-23 streams (and a movie), decoded by spoolcat
-// and compared with mpg123's decode of the same MP3 after its first 1105 samples: at most 1 apart
-// in 16-bit units on every sample.
+// (MPEG-1 without the bit reservoir; MPEG-2 and MPEG 2.5 at the six lower rates), repacked into
+// EA codec-23 streams (and a movie), decoded by spoolcat and compared with mpg123's decode of the
+// same MP3 after its first 1105 samples: at most 1 apart in 16-bit units on every sample.
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
 #include "OutsideReference.h"
@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
-
-const char* const kFailureLine = "UhOh. Something went wrong. I give up.\n";
 
 bool HaveOutsidePrograms()
 {
@@ -133,19 +133,59 @@ TEST(OutsideReference, Codec23MovieGivesEveryFrameAndTheAudio)
     EXPECT_LE(d.largest, 1) << "at sample " << d.at;
 }
 
-// lame writes MPEG-2 granules at 22.05 kHz: the decoder refuses their scale factors.
-TEST(OutsideReference, LowSampleRateStreamEndsWithTheFailureLine)
+struct LowRateCase {
+    int rate;
+    const char* mode; // lame's -m: m mono, s stereo, j joint stereo
+};
+
+void PrintTo(const LowRateCase& c, std::ostream* os) { *os << c.rate << " Hz -m " << c.mode; }
+
+std::vector<LowRateCase> LowRateCases()
+{
+    std::vector<LowRateCase> cases;
+    for (const int rate : {8000, 11025, 12000, 16000, 22050, 24000})
+        for (const char* mode : {"m", "s", "j"})
+            cases.push_back({rate, mode});
+    return cases;
+}
+
+class LowRates : public testing::TestWithParam<LowRateCase> {};
+
+// lame writes MPEG-2 (16, 22.05, 24 kHz) and MPEG 2.5 (8, 11.025, 12 kHz) granules; a sweep with
+// clicks makes it use short blocks, and joint stereo middle/side.
+TEST_P(LowRates, SpoolcatDecodesWithinOneOfMpg123)
 {
     if (!HaveOutsidePrograms())
-        GTEST_FAIL() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
+        GTEST_SKIP() << "sox, lame and mpg123 are needed (scripts/install-deps installs them)";
+    const LowRateCase c = GetParam();
+    const bool mono = std::string(c.mode) == "m";
     eatest::ScratchDir dir;
-    EncodeSignal("-r 22050 -c 1", "synth 1 sine 440 gain -6", "-m m -b 32", "signal.mp3");
+    const std::string format = "-r " + std::to_string(c.rate) + (mono ? " -c 1" : " -c 2");
+    ASSERT_EQ(eatest::Run("sox -V1 -n " + format + " -b 16 signal.wav synth 1.5 sine 100-3000 square 4 gain -6 "
+                          "remix 1v0.8,2v0.3 1v0.2,2v0.6")
+                  .ExitCode,
+              0);
+    ASSERT_EQ(eatest::Run(std::string("lame --quiet -t -m ") + c.mode + " signal.wav signal.mp3").ExitCode, 0);
+
     const auto granules = eatest::RepackMp3(eatest::ReadFile("signal.mp3"));
-    ASSERT_EQ(granules.sampleRate, 22050);
+    ASSERT_EQ(granules.sampleRate, c.rate);
+    EXPECT_GT(granules.shortBlocks, 0);
+    if (std::string(c.mode) == "j") {
+        EXPECT_GT(granules.middleSide, 0);
+    }
     eatest::WriteFile("signal.asf", eatest::BuildEaStream(granules.channels, granules.sampleRate, granules.frames));
     const auto run = eatest::RunSpoolcat("signal.asf");
-    EXPECT_TRUE(run.Out.ends_with(kFailureLine)) << run.Out;
-    EXPECT_TRUE(eatest::WavSamples("signal.wav").empty());
+    EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
+    const auto d = eatest::CompareWithReference(eatest::WavSamples("signal.wav"), eatest::Mpg123Decode("signal.mp3"),
+                                                granules.channels, layer3::kStartDelay);
+    std::cout << c.rate << " Hz -m " << c.mode << ": largest deviation " << d.largest << " over " << d.compared
+              << " samples\n";
+    EXPECT_LE(d.largest, 1) << "at sample " << d.at;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lame, LowRates, testing::ValuesIn(LowRateCases()), [](const auto& param) {
+    const std::string mode = param.param.mode;
+    return "Hz" + std::to_string(param.param.rate) + (mode == "m" ? "_mono" : mode == "s" ? "_stereo" : "_joint");
+});
 
 } // namespace

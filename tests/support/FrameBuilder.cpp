@@ -3,12 +3,12 @@
 
 namespace eatest {
 
-void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part23)
+void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part23, bool lsf)
 {
     out.Put(part23, 12);
     out.Put(side.bigValues, 9);
     out.Put(side.globalGain, 8);
-    out.Put(side.scalefacCompress, 4);
+    out.Put(side.scalefacCompress, lsf ? 9 : 4);
     out.Put(side.windowSwitching, 1);
     if (side.windowSwitching) {
         out.Put(side.blockType, 2);
@@ -23,7 +23,8 @@ void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part2
         out.Put(side.region0Count, 4);
         out.Put(side.region1Count, 3);
     }
-    out.Put(side.preflag, 1);
+    if (!lsf)
+        out.Put(side.preflag, 1);
     out.Put(side.scalefacScale, 1);
     out.Put(side.count1TableB, 1);
 }
@@ -35,11 +36,12 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t headerByte, int gr, const std:
     out.Put(0, 8);
     out.Put(headerByte, 8);
     out.Put(static_cast<std::uint32_t>(gr), 1);
-    if (gr == 1)
+    const bool lsf = (headerByte >> 6) != 3;
+    if (gr == 1 && !lsf)
         for (std::size_t ch = 0; ch < channels.size(); ++ch)
             out.Put(scfsi[ch], 4);
     for (const auto& channel : channels)
-        WriteSideFields(out, channel.side, static_cast<std::uint32_t>(channel.data.BitCount()));
+        WriteSideFields(out, channel.side, static_cast<std::uint32_t>(channel.data.BitCount()), lsf);
     for (const auto& channel : channels) {
         const auto& bytes = channel.data.Bytes();
         for (std::size_t bit = 0; bit < channel.data.BitCount(); ++bit)

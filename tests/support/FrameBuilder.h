@@ -9,7 +9,7 @@
 
 namespace eatest {
 
-// One channel's side information (MPEG-1 layout); part2_3_length follows from `data`.
+// One channel's side information; part2_3_length follows from `data`.
 struct SideFields {
     std::uint32_t bigValues = 0;
     std::uint32_t globalGain = 0;
@@ -31,11 +31,12 @@ struct ChannelPart {
     BitWriter data; // scale factors and Huffman data: the channel's part2_3 bits
 };
 
-// Writes the 59 side information bits of one channel; part23 is its part2_3_length.
-void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part23);
+// Writes the side information bits of one channel, 59 for MPEG-1 and 63 for MPEG-2/2.5 (a 9-bit
+// scalefac_compress, no preflag); part23 is its part2_3_length.
+void WriteSideFields(BitWriter& out, const SideFields& side, std::uint32_t part23, bool lsf = false);
 
-// Lead byte, header byte, granule bit, scfsi (granule 1), side information, each channel's
-// data, padding to a byte.
+// Lead byte, header byte, granule bit, scfsi (MPEG-1 granule 1), side information (the layout
+// of the header byte's version), each channel's data, padding to a byte.
 std::vector<std::uint8_t> BuildFrame(std::uint8_t headerByte, int gr, const std::vector<ChannelPart>& channels,
                                      std::array<std::uint32_t, 2> scfsi = {});
 
