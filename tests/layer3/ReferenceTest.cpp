@@ -188,4 +188,66 @@ INSTANTIATE_TEST_SUITE_P(Lame, LowRates, testing::ValuesIn(LowRateCases()), [](c
     return "Hz" + std::to_string(param.param.rate) + (mode == "m" ? "_mono" : mode == "s" ? "_stereo" : "_joint");
 });
 
+struct BuiltStream {
+    const char* name;
+    int channels;                      // the stream header's
+    std::vector<std::uint8_t> headers; // header byte per granule (MPEG-1: one per granule pair)
+    const char* blocks;                // per granule: L long, S short, M mixed
+};
+
+void PrintTo(const BuiltStream& s, std::ostream* os) { *os << s.name; }
+
+// clang-format off
+const BuiltStream kBuiltStreams[] = {
+    {"mpeg1_intensity_long_short_mixed", 2, {0xC5, 0xC5, 0xC7, 0xC7, 0xC5, 0xC5, 0xC7, 0xC7}, "LLMMSSLL"},
+    {"mpeg2_22k_intensity", 2, {0x85, 0x87, 0x85, 0x87, 0x87, 0x85, 0x85, 0x87}, "LLSSLSLL"},
+    {"mpeg2_24k_intensity", 2, {0x95, 0x97, 0x95, 0x97, 0x97, 0x95, 0x95, 0x97}, "LSSLLSSL"},
+    {"mpeg2_16k_intensity", 2, {0xA5, 0xA7, 0xA5, 0xA7, 0xA7, 0xA5, 0xA5, 0xA7}, "SLLSSLLS"},
+    {"mpeg25_11k_intensity", 2, {0x05, 0x07, 0x05, 0x07, 0x07, 0x05, 0x05, 0x07}, "LLSSLSLL"},
+    {"mpeg25_12k_intensity", 2, {0x15, 0x17, 0x15, 0x17, 0x17, 0x15, 0x15, 0x17}, "LSSLLSSL"},
+    {"mpeg25_8k_intensity", 2, {0x25, 0x27, 0x25, 0x27, 0x27, 0x25, 0x25, 0x27}, "SLLSSLLS"},
+    {"mpeg25_12k_mode_changes", 1, {0x1C, 0x1C, 0x1C, 0x18, 0x10, 0x16, 0x15, 0x1C, 0x1C, 0x10}, "LLSLSLSLLS"},
+    {"mpeg2_22k_mono_frames_in_stereo", 2, {0x80, 0x80, 0x80, 0x8C, 0x8C, 0x88, 0x85, 0x80, 0x8C, 0x80}, "LSLLSSLLSL"},
+};
+// clang-format on
+
+class BuiltFrames : public testing::TestWithParam<BuiltStream> {};
+
+// Frames built in code for what lame does not write: intensity stereo at every rate (MPEG-2/2.5
+// in long and short blocks, MPEG-1 also in mixed blocks), with and without middle/side, and
+// channel-mode changes. Turned back into MPEG frames for mpg123, whose decode ours must match.
+TEST_P(BuiltFrames, SpoolcatDecodesWithinOneOfMpg123)
+{
+    if (!eatest::HaveProgram("mpg123"))
+        GTEST_SKIP() << "mpg123 not found";
+    const BuiltStream& s = GetParam();
+    eatest::Frames frames;
+    for (std::size_t g = 0; g < s.headers.size(); ++g) {
+        const std::uint8_t h = s.headers[g];
+        const auto kind = s.blocks[g] == 'L' ? eatest::BlockKind::Long
+                          : s.blocks[g] == 'S' ? eatest::BlockKind::Short
+                                               : eatest::BlockKind::Mixed;
+        // The right channel has fewer values: the bands above its last one are intensity-coded.
+        std::vector<eatest::ChannelPart> channels{eatest::PatternChannelFor(h, 0, kind, 90)};
+        if (((h >> 2) & 3u) != 3)
+            channels.push_back(eatest::PatternChannelFor(h, 1, kind, 10 + 7 * static_cast<int>(g % 4),
+                                                         static_cast<unsigned>(g / 2)));
+        frames.push_back(eatest::BuildFrame(h, (h >> 6) != 3 ? 0 : static_cast<int>(g % 2), channels));
+    }
+    eatest::ScratchDir dir;
+    eatest::WriteFile("built.mp3", eatest::RepackEaToMpeg(frames));
+    eatest::StreamLayout layout;
+    layout.granulesPerChunk = {4, 3};
+    eatest::WriteFile("built.asf", eatest::BuildEaStream(s.channels, 22050, frames, layout));
+    const auto run = eatest::RunSpoolcat("built.asf");
+    EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
+    const auto d = eatest::CompareWithReference(eatest::WavSamples("built.wav"), eatest::Mpg123Decode("built.mp3", s.channels),
+                                                s.channels, layer3::kStartDelay);
+    std::cout << s.name << ": largest deviation " << d.largest << " over " << d.compared << " samples\n";
+    EXPECT_LE(d.largest, 1) << "at sample " << d.at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Intensity, BuiltFrames, testing::ValuesIn(kBuiltStreams),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 } // namespace

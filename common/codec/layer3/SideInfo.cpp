@@ -1,6 +1,8 @@
 // Reads the Layer III side information and the scale factors of a granule.
 #include "SideInfo.h"
 
+#include "Tables.h"
+
 #include <array>
 
 namespace layer3 {
@@ -9,29 +11,6 @@ namespace {
 // ISO/IEC 11172-3 scalefac_compress: the bit counts slen1 and slen2
 inline constexpr std::array<std::uint8_t, 16> kSlen1{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
 inline constexpr std::array<std::uint8_t, 16> kSlen2{0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
-
-// ISO/IEC 13818-3 2.4.3.2, nr_of_sfb_block[table][kind][partition]: how many scale factors
-// each of the four partitions holds; kind 0 long blocks, 1 short blocks (bands x 3 windows),
-// 2 mixed blocks (the 6 long bands, then short bands from band 3).
-inline constexpr std::array<std::array<std::array<std::uint8_t, 4>, 3>, 6> kNrOfSfb{{
-    {{{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}}},
-    {{{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}}},
-    {{{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}},
-    {{{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}}},
-    {{{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}}},
-    {{{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}},
-}};
-
-// Every row fills exactly the scale factors of its block kind, so reading never leaves them.
-static_assert([] {
-    for (const auto& row : kNrOfSfb) {
-        const std::array<int, 3> expected{21, 36, 33};
-        for (std::size_t kind = 0; kind < 3; ++kind)
-            if (row[kind][0] + row[kind][1] + row[kind][2] + row[kind][3] != expected[kind])
-                return false;
-    }
-    return true;
-}());
 
 template <typename T> T Field(BitReader& bits, unsigned n)
 {
