@@ -4,6 +4,7 @@
 
 #include "MovieMux.h"
 #include "MuxFiles.h"
+#include "riff/Avi.h"
 
 #include <algorithm>
 #include <array>
@@ -13,37 +14,7 @@ namespace moviemux {
 
 namespace {
 
-using ea::MakeFourCC;
-
-inline constexpr ea::FourCC kRIFF = MakeFourCC("RIFF"); // the file's outer chunk
-inline constexpr ea::FourCC kAVI = MakeFourCC("AVI ");  // its form type
-inline constexpr ea::FourCC kLIST = MakeFourCC("LIST"); // a chunk holding a list type and chunks
-inline constexpr ea::FourCC kHdrl = MakeFourCC("hdrl"); // header list: main header, stream lists
-inline constexpr ea::FourCC kStrl = MakeFourCC("strl"); // one stream's header list
-inline constexpr ea::FourCC kStrh = MakeFourCC("strh"); // stream header
-inline constexpr ea::FourCC kVids = MakeFourCC("vids"); // stream header type of a video stream
-inline constexpr ea::FourCC kMovi = MakeFourCC("movi"); // the list of stream data chunks
-inline constexpr ea::FourCC kRec = MakeFourCC("rec ");  // a group of data chunks inside "movi"
-inline constexpr ea::FourCC kIdx1 = MakeFourCC("idx1"); // the index of the "movi" chunks
-inline constexpr ea::FourCC kAVIX = MakeFourCC("AVIX"); // form type of the OpenDML parts after the first
-inline constexpr ea::FourCC kIndx = MakeFourCC("indx"); // a stream's OpenDML index, in its "strl"
-inline constexpr ea::FourCC kOdml = MakeFourCC("odml"); // the OpenDML header list inside "hdrl"
-inline constexpr ea::FourCC kDmlh = MakeFourCC("dmlh"); // its header: the frames of all parts
-
-constexpr std::uint32_t kIndexKeyFrame = 0x10; // AVIIF_KEYFRAME in an index entry's flags
-constexpr std::uint32_t kStreamHeaderBytes = 56;
-constexpr std::uint64_t kIndexEntryBytes = 16;
-
-// OpenDML indexes ("indx", "ix00"): a 24-byte header (longs per entry, subtype, type, entries in
-// use, chunk id, then a base offset or reserved words), then the entries.
-constexpr std::uint64_t kOdmlIndexHeaderBytes = 24;
-constexpr std::uint8_t kIndexOfIndexes = 0x00; // a super index: entries point to standard indexes
-constexpr std::uint8_t kIndexOfChunks = 0x01;  // a standard index: entries point to data chunks
-constexpr std::uint16_t kSuperEntryLongs = 4;    // offset (64 bits), size, duration
-constexpr std::uint16_t kStandardEntryLongs = 2; // offset from the base, size
-constexpr std::uint64_t kSuperEntryBytes = 16;
-constexpr std::uint64_t kStandardEntryBytes = 8;
-constexpr std::uint32_t kStandardDeltaFrame = 0x80000000; // size bit of an entry that is no key frame
+namespace riff = ea::riff;
 
 struct RiffChunk {
     ea::FourCC Id = 0;
@@ -52,52 +23,57 @@ struct RiffChunk {
 
     std::uint64_t End() const noexcept { return Data + Size; }
     // Where the next chunk starts: payloads are padded to an even length.
-    std::uint64_t Next() const noexcept { return End() + (Size & 1u); }
+    std::uint64_t Next() const noexcept { return Data + riff::PaddedSize(Size); }
 };
+
+// Reads one fixed layout at a position; the caller has checked that the file holds it.
+template <typename Layout>
+Layout LoadAt(ea::io::File& avi, std::uint64_t position)
+{
+    std::array<std::uint8_t, Layout::kBytes> bytes{};
+    ReadAt(avi, position, bytes);
+    return Layout::Load(bytes);
+}
 
 // The chunk head at position inside a list that ends at end; nothing when no head fits there.
 std::optional<RiffChunk> ReadChunkAt(ea::io::File& avi, std::uint64_t position, std::uint64_t end)
 {
-    if (position >= end || end - position < ea::ChunkHeader::kBytes)
+    if (position >= end || end - position < riff::ChunkHead::kBytes)
         return std::nullopt;
-    std::array<std::uint8_t, ea::ChunkHeader::kBytes> head{};
-    ReadAt(avi, position, head);
-    const ea::ChunkHeader h = ea::ChunkHeader::Load(head.data());
-    return RiffChunk{h.id, h.size, position + ea::ChunkHeader::kBytes};
+    const auto h = LoadAt<riff::ChunkHead>(avi, position);
+    return RiffChunk{h.Id, h.Size, position + riff::ChunkHead::kBytes};
 }
 
 // The list type of a "LIST" chunk, 0 for any other chunk.
 ea::FourCC ListType(ea::io::File& avi, const RiffChunk& chunk)
 {
-    if (chunk.Id != kLIST || chunk.Size < 4 || chunk.Data + 4 > SizeOf(avi))
+    if (chunk.Id != riff::kLIST || chunk.Size < riff::ListHead::kTypeBytes ||
+        chunk.Data + riff::ListHead::kTypeBytes > SizeOf(avi))
         return 0;
-    std::array<std::uint8_t, 4> type{};
-    ReadAt(avi, chunk.Data, type);
-    return ea::LoadFourCC(type.data());
+    return LoadAt<riff::ListHead>(avi, chunk.Data - riff::ChunkHead::kBytes).Type;
 }
 
 MuxError ChunkPastList(ea::io::File& avi, const RiffChunk& chunk)
 {
     return MuxError(QuotedName(avi.Name()) + ": chunk \"" + ea::FourCCText(chunk.Id).data() + "\" at " +
-                    std::to_string(chunk.Data - ea::ChunkHeader::kBytes) + " runs past the end of its list");
+                    std::to_string(chunk.Data - riff::ChunkHead::kBytes) + " runs past the end of its list");
 }
 
 // Where the "AVI " form ends (cut to the file), or nothing when the file is no AVI.
 std::optional<std::uint64_t> RiffEnd(ea::io::File& avi)
 {
-    if (SizeOf(avi) < 12)
+    if (SizeOf(avi) < riff::ListHead::kBytes)
         return std::nullopt;
-    std::array<std::uint8_t, 12> head{};
-    ReadAt(avi, 0, head);
-    if (ea::LoadFourCC(head.data()) != kRIFF || ea::LoadFourCC(head.data() + 8) != kAVI)
+    const auto form = LoadAt<riff::ListHead>(avi, 0);
+    if (form.Id != riff::kRIFF || form.Type != riff::kAVI)
         return std::nullopt;
-    return std::min<std::uint64_t>(8 + std::uint64_t{ea::LoadLE32(head.data() + 4)}, SizeOf(avi));
+    return std::min<std::uint64_t>(riff::ChunkHead::kBytes + std::uint64_t{form.Size}, SizeOf(avi));
 }
 
 // The first chunk with the id among the list's chunks.
 std::optional<RiffChunk> FindChunk(ea::io::File& avi, const RiffChunk& list, ea::FourCC id)
 {
-    for (auto c = ReadChunkAt(avi, list.Data + 4, list.End()); c; c = ReadChunkAt(avi, c->Next(), list.End())) {
+    for (auto c = ReadChunkAt(avi, list.Data + riff::ListHead::kTypeBytes, list.End()); c; c = ReadChunkAt(avi, c->Next(), list.End())) {
         if (c->End() > list.End())
             return std::nullopt;
         if (c->Id == id)
@@ -108,19 +84,18 @@ std::optional<RiffChunk> FindChunk(ea::io::File& avi, const RiffChunk& list, ea:
 
 std::optional<AviVideoStream> LoadVideoStreamHeader(ea::io::File& avi, const RiffChunk& strh, unsigned stream)
 {
-    if (strh.Size < kStreamHeaderBytes || stream > 99)
+    if (strh.Size < riff::StreamHeader::kBytes || stream > riff::kMaxStreamNumber)
         return std::nullopt;
-    std::array<std::uint8_t, kStreamHeaderBytes> h{};
-    ReadAt(avi, strh.Data, h);
+    const auto h = LoadAt<riff::StreamHeader>(avi, strh.Data);
     AviVideoStream video;
-    video.Header.CodecTag = ea::LoadFourCC(h.data() + 4);
-    video.Header.FrameScale = ea::LoadLE32(h.data() + 20);
-    video.Header.FrameRate = ea::LoadLE32(h.data() + 24);
-    video.Header.FrameCount = ea::LoadLE32(h.data() + 32);
-    video.Header.MaxFrameSize = ea::LoadLE32(h.data() + 36);
-    video.Header.FrameWidth = ea::LoadLE16(h.data() + 52);  // right edge of rcFrame
-    video.Header.FrameHeight = ea::LoadLE16(h.data() + 54); // bottom edge of rcFrame
-    video.FrameTag = MakeFourCC(static_cast<char>('0' + stream / 10), static_cast<char>('0' + stream % 10), 'd', 'c');
+    video.Header.CodecTag = h.Handler;
+    video.Header.FrameScale = h.Scale;
+    video.Header.FrameRate = h.Rate;
+    video.Header.FrameCount = h.Length;
+    video.Header.MaxFrameSize = h.SuggestedBufferSize;
+    video.Header.FrameWidth = h.FrameRight;
+    video.Header.FrameHeight = h.FrameBottom;
+    video.FrameTag = riff::StreamChunkId(stream, riff::kCompressedVideo);
     return video;
 }
 
@@ -128,34 +103,34 @@ std::optional<AviVideoStream> LoadVideoStreamHeader(ea::io::File& avi, const Rif
 // within "strl", so its entries lie within the file.
 std::optional<FileRange> FindSuperIndex(ea::io::File& avi, const RiffChunk& strl)
 {
-    const auto indx = FindChunk(avi, strl, kIndx);
-    if (!indx || indx->Size < kOdmlIndexHeaderBytes)
+    const auto indx = FindChunk(avi, strl, riff::kIndx);
+    if (!indx || indx->Size < riff::IndexHeader::kBytes)
         return std::nullopt;
-    std::array<std::uint8_t, kOdmlIndexHeaderBytes> h{};
-    ReadAt(avi, indx->Data, h);
-    if (ea::LoadLE16(h.data()) != kSuperEntryLongs || h[3] != kIndexOfIndexes)
+    const auto h = LoadAt<riff::IndexHeader>(avi, indx->Data);
+    if (h.LongsPerEntry != riff::SuperIndexEntry::kLongs || h.Type != riff::kAviIndexOfIndexes)
         return std::nullopt;
-    const std::uint64_t room = (indx->Size - kOdmlIndexHeaderBytes) / kSuperEntryBytes;
-    const std::uint64_t entries = std::min<std::uint64_t>(ea::LoadLE32(h.data() + 4), room);
+    const std::uint64_t room = (indx->Size - riff::IndexHeader::kBytes) / riff::SuperIndexEntry::kBytes;
+    const std::uint64_t entries = std::min<std::uint64_t>(h.EntriesInUse, room);
     if (entries == 0)
         return std::nullopt;
-    const std::uint64_t begin = indx->Data + kOdmlIndexHeaderBytes;
-    return FileRange{begin, begin + entries * kSuperEntryBytes};
+    const std::uint64_t begin = indx->Data + riff::IndexHeader::kBytes;
+    return FileRange{begin, begin + entries * riff::SuperIndexEntry::kBytes};
 }
 
 // Streams are numbered by the order of their "strl" lists; the first "vids" one is the video.
 std::optional<AviVideoStream> FindVideoStream(ea::io::File& avi, const RiffChunk& hdrl)
 {
     unsigned stream = 0;
-    for (auto c = ReadChunkAt(avi, hdrl.Data + 4, hdrl.End()); c; c = ReadChunkAt(avi, c->Next(), hdrl.End())) {
+    for (auto c = ReadChunkAt(avi, hdrl.Data + riff::ListHead::kTypeBytes, hdrl.End()); c; c = ReadChunkAt(avi, c->Next(), hdrl.End())) {
         if (c->End() > hdrl.End())
             return std::nullopt;
-        if (ListType(avi, *c) != kStrl)
+        if (ListType(avi, *c) != riff::kStrl)
             continue;
-        if (const auto strh = FindChunk(avi, *c, kStrh); strh && strh->Size >= 4) {
-            std::array<std::uint8_t, 4> type{};
+        // The type is read on its own: a short "strh" of another stream does not matter.
+        if (const auto strh = FindChunk(avi, *c, riff::kStrh); strh && strh->Size >= sizeof(ea::FourCC)) {
+            std::array<std::uint8_t, sizeof(ea::FourCC)> type{};
             ReadAt(avi, strh->Data, type);
-            if (ea::LoadFourCC(type.data()) == kVids) {
+            if (ea::LoadFourCC(type.data()) == riff::kVids) {
                 auto video = LoadVideoStreamHeader(avi, *strh, stream);
                 if (video)
                     video->SuperIndex = FindSuperIndex(avi, *c);
@@ -171,19 +146,18 @@ std::optional<AviVideoStream> FindVideoStream(ea::io::File& avi, const RiffChunk
 // the list or a count is missing, or where the count is 0, as a writer leaves it unfilled.
 std::optional<std::uint32_t> FindTotalFrames(ea::io::File& avi, const RiffChunk& hdrl)
 {
-    for (auto c = ReadChunkAt(avi, hdrl.Data + 4, hdrl.End()); c; c = ReadChunkAt(avi, c->Next(), hdrl.End())) {
+    for (auto c = ReadChunkAt(avi, hdrl.Data + riff::ListHead::kTypeBytes, hdrl.End()); c; c = ReadChunkAt(avi, c->Next(), hdrl.End())) {
         if (c->End() > hdrl.End())
             return std::nullopt;
-        if (ListType(avi, *c) != kOdml)
+        if (ListType(avi, *c) != riff::kOdml)
             continue;
-        const auto dmlh = FindChunk(avi, *c, kDmlh);
-        if (!dmlh || dmlh->Size < 4)
+        const auto dmlh = FindChunk(avi, *c, riff::kDmlh);
+        if (!dmlh || dmlh->Size < riff::ExtendedHeader::kBytes)
             return std::nullopt;
-        std::array<std::uint8_t, 4> total{};
-        ReadAt(avi, dmlh->Data, total);
-        if (ea::LoadLE32(total.data()) == 0)
+        const auto total = LoadAt<riff::ExtendedHeader>(avi, dmlh->Data).TotalFrames;
+        if (total == 0)
             return std::nullopt;
-        return ea::LoadLE32(total.data());
+        return total;
     }
     return std::nullopt;
 }
@@ -195,10 +169,10 @@ std::optional<AviVideoStream> ReadVideoStream(ea::io::File& avi)
     const auto riffEnd = RiffEnd(avi);
     if (!riffEnd)
         return std::nullopt;
-    for (auto c = ReadChunkAt(avi, 12, *riffEnd); c; c = ReadChunkAt(avi, c->Next(), *riffEnd)) {
+    for (auto c = ReadChunkAt(avi, riff::ListHead::kBytes, *riffEnd); c; c = ReadChunkAt(avi, c->Next(), *riffEnd)) {
         if (c->End() > *riffEnd)
             return std::nullopt;
-        if (ListType(avi, *c) == kHdrl) {
+        if (ListType(avi, *c) == riff::kHdrl) {
             auto video = FindVideoStream(avi, *c);
             if (video) {
                 if (const auto total = FindTotalFrames(avi, *c))
@@ -219,16 +193,17 @@ AviLayout LocateAviLayout(ea::io::File& avi)
 
     std::optional<FileRange> movi;
     std::optional<FileRange> index = video->SuperIndex;
-    for (auto c = ReadChunkAt(avi, 12, riffEnd); c && !(movi && index); c = ReadChunkAt(avi, c->Next(), riffEnd)) {
+    for (auto c = ReadChunkAt(avi, riff::ListHead::kBytes, riffEnd); c && !(movi && index); c = ReadChunkAt(avi, c->Next(), riffEnd)) {
         const bool cut = c->End() > riffEnd;
-        if (!movi && ListType(avi, *c) == kMovi) {
+        if (!movi && ListType(avi, *c) == riff::kMovi) {
             if (cut)
                 throw MuxError(QuotedName(avi.Name()) + ": the \"movi\" list runs past the end of the file");
-            movi = FileRange{c->Data + 4, c->End()};
-        } else if (!index && c->Id == kIdx1) {
+            movi = FileRange{c->Data + riff::ListHead::kTypeBytes, c->End()};
+        } else if (!index && c->Id == riff::kIdx1) {
             // A cut index still marks the frames of the entries it holds.
+            constexpr std::uint64_t kEntry = riff::IndexEntry::kBytes;
             const std::uint64_t bytes = std::min(c->End(), riffEnd) - c->Data;
-            index = FileRange{c->Data, c->Data + bytes / kIndexEntryBytes * kIndexEntryBytes};
+            index = FileRange{c->Data, c->Data + bytes / kEntry * kEntry};
         }
         if (cut)
             break;
@@ -238,7 +213,7 @@ AviLayout LocateAviLayout(ea::io::File& avi)
     if (!index)
         throw MuxError(QuotedName(avi.Name()) + ": no \"idx1\" index, so the key frames are unknown");
     // The form's size is even in a well-made file; an odd one is padded like any chunk's.
-    const std::uint64_t nextPart = riffEnd + (riffEnd & 1u);
+    const std::uint64_t nextPart = riff::PaddedSize(riffEnd);
     return AviLayout{*video, *movi, nextPart, *index, video->SuperIndex.has_value()};
 }
 
@@ -266,8 +241,8 @@ bool MoviWalker::NextFrame(std::uint32_t& frameSize)
         if (c->End() > end)
             throw ChunkPastList(avi_, *c);
         position_ = c->Next();
-        if (!record_ && ListType(avi_, *c) == kRec) {
-            record_ = FileRange{c->Data + 4, c->End()};
+        if (!record_ && ListType(avi_, *c) == riff::kRec) {
+            record_ = FileRange{c->Data + riff::ListHead::kTypeBytes, c->End()};
             afterRecord_ = c->Next();
             position_ = record_->Begin;
         } else if (c->Id == frameTag_) {
@@ -281,26 +256,26 @@ bool MoviWalker::NextFrame(std::uint32_t& frameSize)
 bool MoviWalker::EnterNextPart()
 {
     const std::uint64_t at = nextPart_;
-    if (at >= SizeOf(avi_) || SizeOf(avi_) - at < 4)
+    if (at >= SizeOf(avi_) || SizeOf(avi_) - at < sizeof(ea::FourCC))
         return false;
-    std::array<std::uint8_t, 12> head{};
-    ReadAt(avi_, at, std::span(head).first(4));
-    if (ea::LoadFourCC(head.data()) != kRIFF)
+    std::array<std::uint8_t, sizeof(ea::FourCC)> id{};
+    ReadAt(avi_, at, id);
+    if (ea::LoadFourCC(id.data()) != riff::kRIFF)
         return false;
     const std::string where = QuotedName(avi_.Name()) + ": the RIFF part at " + std::to_string(at);
-    if (SizeOf(avi_) - at < head.size())
+    if (SizeOf(avi_) - at < riff::ListHead::kBytes)
         throw MuxError(where + " is cut short by the end of the file");
-    ReadAt(avi_, at, head);
-    if (ea::LoadFourCC(head.data() + 8) != kAVIX)
+    const auto form = LoadAt<riff::ListHead>(avi_, at);
+    if (form.Type != riff::kAVIX)
         return false;
-    const RiffChunk part{kRIFF, ea::LoadLE32(head.data() + 4), at + ea::ChunkHeader::kBytes};
+    const RiffChunk part{form.Id, form.Size, at + riff::ChunkHead::kBytes};
     if (part.End() > SizeOf(avi_))
         throw MuxError(where + " runs past the end of the file");
-    for (auto c = ReadChunkAt(avi_, part.Data + 4, part.End()); c; c = ReadChunkAt(avi_, c->Next(), part.End())) {
+    for (auto c = ReadChunkAt(avi_, part.Data + riff::ListHead::kTypeBytes, part.End()); c; c = ReadChunkAt(avi_, c->Next(), part.End())) {
         if (c->End() > part.End())
             throw ChunkPastList(avi_, *c);
-        if (ListType(avi_, *c) == kMovi) {
-            position_ = c->Data + 4;
+        if (ListType(avi_, *c) == riff::kMovi) {
+            position_ = c->Data + riff::ListHead::kTypeBytes;
             moviEnd_ = c->End();
             nextPart_ = part.Next();
             return true;
@@ -328,11 +303,11 @@ bool KeyFrameIndex::NextFrameIsKey()
 
 bool KeyFrameIndex::NextIdx1Mark()
 {
-    std::array<std::uint8_t, kIndexEntryBytes> entry{};
-    while (end_ - PositionOf(index_) >= kIndexEntryBytes) {
-        index_.ReadExact(entry);
-        if (ea::LoadFourCC(entry.data()) == frameTag_)
-            return (ea::LoadLE32(entry.data() + 4) & kIndexKeyFrame) != 0;
+    std::array<std::uint8_t, riff::IndexEntry::kBytes> bytes{};
+    while (end_ - PositionOf(index_) >= bytes.size()) {
+        index_.ReadExact(bytes);
+        if (const auto entry = riff::IndexEntry::Load(bytes); entry.ChunkId == frameTag_)
+            return entry.IsKeyFrame();
     }
     return false;
 }
@@ -343,36 +318,37 @@ bool KeyFrameIndex::NextStandardIndexMark()
         if (!OpenNextStandardIndex())
             return false;
     }
-    std::array<std::uint8_t, kStandardEntryBytes> entry{};
-    index_.ReadExact(entry);
+    std::array<std::uint8_t, riff::StandardIndexEntry::kBytes> bytes{};
+    index_.ReadExact(bytes);
     --entriesLeft_;
-    return (ea::LoadLE32(entry.data() + 4) & kStandardDeltaFrame) == 0;
+    return riff::StandardIndexEntry::Load(bytes).IsKeyFrame();
 }
 
 bool KeyFrameIndex::OpenNextStandardIndex()
 {
-    if (superEnd_ - PositionOf(*superIndex_) < kSuperEntryBytes)
+    std::array<std::uint8_t, riff::SuperIndexEntry::kBytes> entry{};
+    if (superEnd_ - PositionOf(*superIndex_) < entry.size())
         return false;
-    std::array<std::uint8_t, kSuperEntryBytes> entry{};
     superIndex_->ReadExact(entry);
-    const std::uint64_t at = ea::LoadLE64(entry.data());
+    const std::uint64_t at = riff::SuperIndexEntry::Load(entry).Offset;
     const std::uint64_t fileSize = SizeOf(index_);
-    std::array<std::uint8_t, ea::ChunkHeader::kBytes + kOdmlIndexHeaderBytes> head{};
-    bool usable = at >= standardEnd_ && at <= fileSize && fileSize - at >= head.size();
-    if (usable) {
-        ReadAt(index_, at, head); // leaves index_ at the first entry
-        usable = ea::LoadLE16(head.data() + 8) == kStandardEntryLongs && head[11] == kIndexOfChunks &&
-                 ea::LoadFourCC(head.data() + 16) == frameTag_;
+    constexpr std::uint64_t kHeads = riff::ChunkHead::kBytes + riff::IndexHeader::kBytes;
+    std::optional<riff::ChunkHead> chunk;
+    riff::IndexHeader header;
+    if (at >= standardEnd_ && at <= fileSize && fileSize - at >= kHeads) {
+        chunk = LoadAt<riff::ChunkHead>(index_, at);
+        header = LoadAt<riff::IndexHeader>(index_, at + riff::ChunkHead::kBytes); // leaves index_ at the first entry
     }
-    if (!usable) {
+    if (!chunk || header.LongsPerEntry != riff::StandardIndexEntry::kLongs ||
+        header.Type != riff::kAviIndexOfChunks || header.ChunkId != frameTag_) {
         SeekTo(*superIndex_, superEnd_); // the marks end: no later entry is read
         return false;
     }
     // The entries end with the chunk, cut to the file; a chunk too short for its header has none.
-    const std::uint64_t entries = at + head.size();
-    standardEnd_ = std::max(std::min(at + ea::ChunkHeader::kBytes + ea::LoadLE32(head.data() + 4), fileSize), entries);
-    const std::uint64_t room = (standardEnd_ - entries) / kStandardEntryBytes;
-    entriesLeft_ = std::min<std::uint64_t>(ea::LoadLE32(head.data() + 12), room);
+    const std::uint64_t entries = at + kHeads;
+    standardEnd_ = std::max(std::min(at + riff::ChunkHead::kBytes + chunk->Size, fileSize), entries);
+    const std::uint64_t room = (standardEnd_ - entries) / riff::StandardIndexEntry::kBytes;
+    entriesLeft_ = std::min<std::uint64_t>(header.EntriesInUse, room);
     return true;
 }
 

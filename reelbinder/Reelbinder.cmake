@@ -9,7 +9,8 @@ add_library(reelbinder_gui STATIC
   Unit2.cpp Unit2.h
   AboutPicture.cpp AboutPicture.h)
 target_include_directories(reelbinder_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(reelbinder_gui PUBLIC moviemux guiseam classiclook Qt6::Widgets)
+target_link_libraries(reelbinder_gui PUBLIC moviemux eat_gui Qt6::Widgets)
+set_target_properties(reelbinder_gui PROPERTIES AUTOMOC ON)
 # Public, so that the tests see the same settings as the window.
 target_compile_definitions(reelbinder_gui PUBLIC
   "REELBINDER_CREDIT=\"${REELBINDER_CREDIT}\""

@@ -7,6 +7,7 @@
 #include "WindowTexts.h"
 #include "gui/ClassicLook.h"
 #include "gui/UiSeam.h"
+#include "gui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
+
+using widgets::NewFileDialog;
+using widgets::NewFlatButton;
+using widgets::NewGroupBox;
+using widgets::NewLabel;
+using widgets::Place;
+using widgets::SetCaption;
 
 namespace {
 
@@ -63,46 +71,6 @@ QString ToQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Labels size themselves to their text.
-void SetCaption(QLabel* label, const QString& caption)
-{
-    label->setText(caption);
-    label->adjustSize();
-}
-
-template <typename Control>
-Control* Place(QWidget* parent, const char* name, const QRect& bounds)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(bounds);
-    return control;
-}
-
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QRect& bounds, const QString& title)
-{
-    auto* box = Place<QGroupBox>(parent, name, bounds);
-    box->setTitle(title);
-    return box;
-}
-
-QToolButton* NewButton(QWidget* parent, const char* name, const QRect& bounds, const QString& caption)
-{
-    auto* button = Place<QToolButton>(parent, name, bounds);
-    button->setText(caption);
-    classiclook::MakeFlat(*button);
-    return button;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QPoint& at, const QString& caption)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(at);
-    SetCaption(label, caption);
-    return label;
-}
-
 QProgressBar* NewProgressBar(QWidget* parent, const char* name, const QRect& bounds)
 {
     auto* bar = Place<QProgressBar>(parent, name, bounds);
@@ -110,18 +78,6 @@ QProgressBar* NewProgressBar(QWidget* parent, const char* name, const QRect& bou
     bar->setValue(0);
     bar->setTextVisible(false);
     return bar;
-}
-
-QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
-                           const QStringList& filters)
-{
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    return dialog;
 }
 
 } // namespace
@@ -132,16 +88,15 @@ TForm1::TForm1(UiSeam& seam, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // Sized to its contents, which reach to the progress group's right and bottom edges.
-    setFixedSize(497, 401);
+    setWindowFlags(classiclook::kMainWindowFrame);
 
     CreateInputGroups();
     CreateButtons();
     CreateInformationGroups();
     CreateProgressGroup();
     CreateDialogs();
+    // Not resizable; the contents reach to the progress group's right and bottom edges.
+    classiclook::FixSizeToContents(*this);
 
     // Speed buttons take no focus; Tab walks the edits and the check box.
     setTabOrder(VideoInputEdit, AudioInputEdit);
@@ -156,15 +111,15 @@ void TForm1::CreateInputGroups()
 {
     GroupBox1 = NewGroupBox(this, "GroupBox1", {0, 0, 377, 45}, QStringLiteral("Input video file"));
     VideoInputEdit = Place<QLineEdit>(GroupBox1, "VideoInputEdit", {8, 15, 273, 21});
-    OpenVideoButton = NewButton(GroupBox1, "OpenVideoButton", {288, 15, 81, 22}, QStringLiteral("Browse"));
+    OpenVideoButton = NewFlatButton(GroupBox1, "OpenVideoButton", {288, 15, 81, 22}, QStringLiteral("Browse"));
 
     GroupBox2 = NewGroupBox(this, "GroupBox2", {0, 48, 377, 45}, QStringLiteral("Input audio file"));
     AudioInputEdit = Place<QLineEdit>(GroupBox2, "AudioInputEdit", {8, 15, 273, 21});
-    OpenAudioButton = NewButton(GroupBox2, "OpenAudioButton", {288, 15, 81, 22}, QStringLiteral("Browse"));
+    OpenAudioButton = NewFlatButton(GroupBox2, "OpenAudioButton", {288, 15, 81, 22}, QStringLiteral("Browse"));
 
     GroupBox3 = NewGroupBox(this, "GroupBox3", {0, 96, 377, 45}, QStringLiteral("Output file"));
     OutputEdit = Place<QLineEdit>(GroupBox3, "OutputEdit", {8, 15, 273, 21});
-    SaveVP6Button = NewButton(GroupBox3, "SaveVP6Button", {288, 15, 81, 22}, QStringLiteral("Browse"));
+    SaveVP6Button = NewFlatButton(GroupBox3, "SaveVP6Button", {288, 15, 81, 22}, QStringLiteral("Browse"));
 
     AudioCheckBox = Place<QCheckBox>(this, "AudioCheckBox", {392, 65, 81, 17});
     AudioCheckBox->setText(QStringLiteral("Audio"));
@@ -178,10 +133,10 @@ void TForm1::CreateInputGroups()
 
 void TForm1::CreateButtons()
 {
-    ConvertButton = NewButton(this, "ConvertButton", {392, 160, 89, 25}, QStringLiteral("GO!"));
+    ConvertButton = NewFlatButton(this, "ConvertButton", {392, 160, 89, 25}, QStringLiteral("GO!"));
     ConvertButton->setEnabled(false);
-    SpeedButton5 = NewButton(this, "SpeedButton5", {392, 192, 89, 25}, QStringLiteral("About"));
-    ExitButton = NewButton(this, "ExitButton", {392, 288, 89, 25}, QStringLiteral("Exit"));
+    SpeedButton5 = NewFlatButton(this, "SpeedButton5", {392, 192, 89, 25}, QStringLiteral("About"));
+    ExitButton = NewFlatButton(this, "ExitButton", {392, 288, 89, 25}, QStringLiteral("Exit"));
 
     connect(ConvertButton, &QToolButton::clicked, this, &TForm1::ConvertButtonClick);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
@@ -253,11 +208,11 @@ void TForm1::OpenVideoButtonClick()
 
 void TForm1::ShowVideoInfo(const ea::MovieHeader& header)
 {
-    SetCaption(VideoCodecLabel, ToQString(moviemux::VideoCodecText(header)));
-    SetCaption(WidthLabel, ToQString(moviemux::FrameResolutionText(header)));
-    SetCaption(FramesLabel, ToQString(moviemux::VideoLengthText(header)));
-    SetCaption(FrameDataLabel, ToQString(moviemux::MaxFrameDataText(header)));
-    SetCaption(RateLabel, ToQString(moviemux::VideoRateText(header)));
+    SetCaption(*VideoCodecLabel, ToQString(moviemux::VideoCodecText(header)));
+    SetCaption(*WidthLabel, ToQString(moviemux::FrameResolutionText(header)));
+    SetCaption(*FramesLabel, ToQString(moviemux::VideoLengthText(header)));
+    SetCaption(*FrameDataLabel, ToQString(moviemux::MaxFrameDataText(header)));
+    SetCaption(*RateLabel, ToQString(moviemux::VideoRateText(header)));
 }
 
 void TForm1::AudioCheckBoxClick()
@@ -286,7 +241,7 @@ void TForm1::OpenAudioButtonClick()
 
         ea::MovieHeader header;
         moviemux::ReadSoundInfo(path, header);
-        SetCaption(AudioCodecLabel, ToQString(moviemux::AudioCodecText(header)));
+        SetCaption(*AudioCodecLabel, ToQString(moviemux::AudioCodecText(header)));
     } catch (const std::exception& error) {
         ShowError(error);
     }

@@ -1,32 +1,11 @@
-// Reelbinder's About window: a picture, the version, a credit line and two links.
-// The credit, mail and web address are build-time settings.
+// Reelbinder's About window: the shared About window with Reelbinder's picture, version line,
+// credit line and addresses. The credit, mail and web address are build-time settings.
 #pragma once
 
-#include <QDialog>
+#include "gui/AboutWindow.h"
 
-class LinkLabel;
-class QLabel;
-class QToolButton;
-class UiSeam;
-
-class TAboutForm : public QDialog {
+class TAboutForm : public AboutWindow {
     Q_OBJECT
 public:
     explicit TAboutForm(UiSeam& seam, QWidget* parent = nullptr);
-
-    void Label4Click();
-    void Label6Click();
-    void SpeedButton1Click();
-
-private:
-    UiSeam& seam_;
-
-    QLabel* AboutImage = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    LinkLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    LinkLabel* Label6 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
 };

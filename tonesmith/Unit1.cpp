@@ -1,11 +1,12 @@
 // Tonesmith's main window: the controls, the two file dialogs and the encoder start.
 #include "Unit1.h"
 
-#include "gui/ClassicLook.h"
 #include "DialogFilters.h"
 #include "Launcher.h"
 #include "Unit2.h"
+#include "gui/ClassicLook.h"
 #include "gui/UiSeam.h"
+#include "gui/Widgets.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -15,47 +16,15 @@
 
 #include <algorithm>
 
+using widgets::FilterPatterns;
+using widgets::NewFileDialog;
+using widgets::NewFlatButton;
+using widgets::NewGroupBox;
+using widgets::Place;
+
 namespace {
 
 const QString kEncoderProgram = QStringLiteral("sx.exe");
-
-QGroupBox* MakeGroupBox(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(bounds);
-    return box;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& bounds)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(bounds);
-    return edit;
-}
-
-QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setGeometry(bounds);
-    classiclook::MakeFlat(*button);
-    return button;
-}
-
-QFileDialog* MakeDialog(QWidget* parent, const QString& name, QFileDialog::AcceptMode mode, QStringView filter)
-{
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(name);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(NameFilters(filter));
-    return dialog;
-}
 
 // The chosen name without its last four characters, followed by ".dat": music.wav gives
 // music.dat, and a longer extension leaves a dot behind (track.flac gives track..dat).
@@ -72,38 +41,35 @@ QString ChosenFile(const QFileDialog& dialog)
 } // namespace
 
 TForm1::TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, classiclook::kMainWindowFrame)
     , Ui(ui)
     , Encoder(launcher)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tonesmith by Marrowby"));
-    setFont(classiclook::ClassicFont().value_or(classiclook::FallbackFont()));
 
-    GroupBox1 = MakeGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Input file"), {0, 0, 377, 45});
-    InputEdit = MakeEdit(GroupBox1, QStringLiteral("InputEdit"), {8, 15, 273, 21});
-    OpenVideoButton = FlatButton(GroupBox1, QStringLiteral("OpenVideoButton"), QStringLiteral("Browse"),
-                                          {288, 15, 81, 22});
+    GroupBox1 = NewGroupBox(this, "GroupBox1", {0, 0, 377, 45}, QStringLiteral("Input file"));
+    InputEdit = Place<QLineEdit>(GroupBox1, "InputEdit", {8, 15, 273, 21});
+    OpenVideoButton = NewFlatButton(GroupBox1, "OpenVideoButton", {288, 15, 81, 22}, QStringLiteral("Browse"));
 
-    GroupBox3 = MakeGroupBox(this, QStringLiteral("GroupBox3"), QStringLiteral("Output file"), {0, 48, 377, 45});
-    OutputEdit = MakeEdit(GroupBox3, QStringLiteral("OutputEdit"), {8, 15, 273, 21});
-    SaveVP6Button = FlatButton(GroupBox3, QStringLiteral("SaveVP6Button"), QStringLiteral("Browse"),
-                                        {288, 15, 81, 22});
+    GroupBox3 = NewGroupBox(this, "GroupBox3", {0, 48, 377, 45}, QStringLiteral("Output file"));
+    OutputEdit = Place<QLineEdit>(GroupBox3, "OutputEdit", {8, 15, 273, 21});
+    SaveVP6Button = NewFlatButton(GroupBox3, "SaveVP6Button", {288, 15, 81, 22}, QStringLiteral("Browse"));
 
-    ConvertButton = FlatButton(this, QStringLiteral("ConvertButton"), QStringLiteral("Create"),
-                                        {392, 5, 89, 25});
+    ConvertButton = NewFlatButton(this, "ConvertButton", {392, 5, 89, 25}, QStringLiteral("Create"));
     ConvertButton->setEnabled(false);
-    SpeedButton5 = FlatButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("About"),
-                                       {392, 37, 89, 25});
-    ExitButton = FlatButton(this, QStringLiteral("ExitButton"), QStringLiteral("Exit"), {392, 69, 89, 25});
+    SpeedButton5 = NewFlatButton(this, "SpeedButton5", {392, 37, 89, 25}, QStringLiteral("About"));
+    ExitButton = NewFlatButton(this, "ExitButton", {392, 69, 89, 25}, QStringLiteral("Exit"));
 
     // The buttons take no focus, so Tab goes from the input group to the output group.
     setTabOrder(InputEdit, OutputEdit);
 
-    OpenVideoDialog = MakeDialog(this, QStringLiteral("OpenVideoDialog"), QFileDialog::AcceptOpen,
-                                 u"Microsoft Wave|*.wav|MP3|*.mp3|All supported media diles|*.wav; *.mp3|All files|*.*");
-    SaveDialog = MakeDialog(this, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, u"All files|*.*");
+    OpenVideoDialog = NewFileDialog(
+        this, "OpenVideoDialog", QFileDialog::AcceptOpen,
+        NameFilters(u"Microsoft Wave|*.wav|MP3|*.mp3|All supported media diles|*.wav; *.mp3|All files|*.*"),
+        FilterPatterns::Hidden);
+    SaveDialog = NewFileDialog(this, "SaveDialog", QFileDialog::AcceptSave, NameFilters(u"All files|*.*"),
+                               FilterPatterns::Hidden);
 
     connect(OpenVideoButton, &QToolButton::clicked, this, &TForm1::OpenVideoButtonClick);
     connect(SaveVP6Button, &QToolButton::clicked, this, &TForm1::SaveVP6ButtonClick);
@@ -111,9 +77,8 @@ TForm1::TForm1(UiSeam& ui, Launcher& launcher, QWidget* parent)
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(ExitButton, &QToolButton::clicked, this, &TForm1::ExitButtonClick);
 
-    // Sized to the controls, and not resizable.
-    const QRect contents = childrenRect();
-    setFixedSize(contents.right() + 1, contents.bottom() + 1);
+    // Not resizable, and sized to the controls.
+    classiclook::FixSizeToContents(*this);
     classiclook::CenterOnScreen(*this);
 }
 

@@ -1,34 +1,11 @@
-// Tonesmith's About window: a picture, what the program builds on, and two links that are
-// handed to the desktop through the seam.
+// Tonesmith's About window: the shared About window with Tonesmith's picture, the line naming
+// the outside encoder it builds on, and its addresses.
 #pragma once
 
-#include "gui/LinkLabel.h"
+#include "gui/AboutWindow.h"
 
-#include <QDialog>
-#include <QLabel>
-
-class QToolButton;
-class UiSeam;
-
-class TAboutForm : public QDialog {
+class TAboutForm : public AboutWindow {
     Q_OBJECT
-
 public:
     explicit TAboutForm(UiSeam& ui, QWidget* parent = nullptr);
-
-    QLabel* AboutImage = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    LinkLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    LinkLabel* Label6 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-
-    void Label4Click();
-    void Label6Click();
-    void SpeedButton1Click();
-
-private:
-    UiSeam& Ui;
 };

@@ -65,6 +65,12 @@ void MakeFlat(QToolButton& button)
     button.setFocusPolicy(Qt::NoFocus);
 }
 
+void FixSizeToContents(QWidget& window)
+{
+    const QRect contents = window.childrenRect();
+    window.setFixedSize(contents.right() + 1, contents.bottom() + 1);
+}
+
 void CenterOnScreen(QWidget& window)
 {
     const QScreen* screen = window.screen();

@@ -6,6 +6,7 @@
 #include "WindowTexts.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
+#include "version/Version.h"
 
 #include <cstdio>
 #include <exception>
@@ -26,7 +27,8 @@ constexpr std::string_view kUsage =
     "  -a AUDIO    the audio stream file; without it the movie has no sound\n"
     "  -o OUTPUT   the movie to write; without it the video's name with its last four\n"
     "              characters replaced by .vp6\n"
-    "  -h, --help  show this text\n";
+    "  -h, --help  show this text\n"
+    "  --version   show the version\n";
 
 // File names are UTF-8; ea::utf8::ToPath makes the paths that open them.
 struct Options {
@@ -34,6 +36,7 @@ struct Options {
     std::optional<std::string> Audio;
     std::optional<std::string> Output;
     bool Help = false;
+    bool Version = false;
 };
 
 // A line on standard error; it may name a file.
@@ -52,6 +55,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (!optionsEnded && (arg == "-h" || arg == "--help")) {
             options.Help = true;
+        } else if (!optionsEnded && arg == "--version") {
+            options.Version = true;
         } else if (!optionsEnded && (arg == "-a" || arg == "-o")) {
             if (i + 1 >= args.size()) {
                 PrintError("reelbinder-cli: " + arg + " needs a file name");
@@ -71,7 +76,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
             haveVideo = true;
         }
     }
-    if (!haveVideo && !options.Help) {
+    if (!haveVideo && !options.Help && !options.Version) {
         PrintError("reelbinder-cli: no video file given");
         return std::nullopt;
     }
@@ -164,6 +169,10 @@ int main(int argc, char** argv)
     }
     if (options->Help) {
         std::printf("%s", kUsage.data());
+        return 0;
+    }
+    if (options->Version) {
+        std::printf("reelbinder-cli %s\n", std::string(ea::version::kVersion).c_str());
         return 0;
     }
     try {

@@ -2,6 +2,7 @@
 #include "driver/DecodeFile.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
+#include "version/Version.h"
 
 #include <iostream>
 #include <string>
@@ -45,6 +46,11 @@ void PrintUsage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = ea::utf8::Arguments(argc, argv);
+    // The build's version alone, for scripts and package checks: no banner.
+    if (arguments.size() >= 2 && arguments[1] == "--version") {
+        std::cout << "spoolcat " << ea::version::kVersion << '\n';
+        return 0;
+    }
     PrintBanner();
     if (arguments.size() < 2) {
         PrintUsage();

@@ -4,6 +4,8 @@
 
 #include "RunError.h"
 #include "driver/AVISaver.h"
+#include "riff/Avi.h"
+#include "riff/Wave.h"
 
 #include <algorithm>
 #include <array>
@@ -12,29 +14,26 @@ namespace spoolcat {
 
 namespace {
 
-using ea::MakeFourCC;
-using ea::StoreLE16;
-using ea::StoreLE32;
-using Header56 = std::array<std::uint8_t, 56>;
+namespace riff = ea::riff;
 
-constexpr std::uint32_t kAvifHasIndex = 16;
-constexpr std::uint32_t kAviifKeyframe = 16;
-constexpr std::size_t kIndexEntryBytes = 16;
+// Stream numbers, which name the data chunks: the video is stream 0, the audio stream 1.
+constexpr unsigned kVideoStream = 0;
+constexpr unsigned kAudioStream = 1;
+// The video's codec as the stream header and the bitmap format name it.
+constexpr ea::FourCC kVp6Handler = ea::MakeFourCC("vp60");
+constexpr ea::FourCC kVp6Compression = ea::MakeFourCC("VP60");
+constexpr std::uint16_t kBitmapBitCount = 24;
 // Room reserved up front for the index; it grows past this when the movie really is longer.
 constexpr std::int64_t kIndexReserveLimit = 1 << 16;
 
-void Put32(Header56& h, std::size_t at, std::uint32_t v) { StoreLE32(h.data() + at, v); }
-void Put32(Header56& h, std::size_t at, std::int32_t v) { Put32(h, at, static_cast<std::uint32_t>(v)); }
-void Put16(Header56& h, std::size_t at, std::int32_t v)
-{
-    StoreLE16(h.data() + at, static_cast<std::uint16_t>(v));
-}
+std::uint32_t U32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
-std::uint32_t PictureWidth(const TAVISaver& s) { return static_cast<std::uint32_t>(s.FrameWidth - s.FrameLeft); }
-std::uint32_t PictureHeight(const TAVISaver& s) { return static_cast<std::uint32_t>(s.FrameHeight - s.FrameTop); }
+std::uint32_t PictureWidth(const TAVISaver& s) { return U32(s.FrameWidth - s.FrameLeft); }
+std::uint32_t PictureHeight(const TAVISaver& s) { return U32(s.FrameHeight - s.FrameTop); }
 std::uint32_t BlockAlign(const TAVISaver& s)
 {
-    return static_cast<std::uint32_t>(s.BitsPerSample / 8) * static_cast<std::uint32_t>(s.Channels);
+    return U32(s.BitsPerSample / 8) * U32(s.Channels);
 }
 
 std::uint32_t MicroSecPerFrame(const TAVISaver& s)
@@ -44,81 +43,84 @@ std::uint32_t MicroSecPerFrame(const TAVISaver& s)
     return static_cast<std::uint32_t>(std::int64_t{1000000} * s.FrameScale / s.FrameRate);
 }
 
-Header56 MainHeader(const TAVISaver& s)
+riff::MainHeader MainHeader(const TAVISaver& s)
 {
-    Header56 h{};
-    Put32(h, 0, MicroSecPerFrame(s));
-    Put32(h, 12, kAvifHasIndex);
-    Put32(h, 16, s.FrameCount);
-    Put32(h, 24, s.AudioSupported ? 2u : 1u);
-    Put32(h, 32, PictureWidth(s));
-    Put32(h, 36, PictureHeight(s));
+    riff::MainHeader h;
+    h.MicroSecPerFrame = MicroSecPerFrame(s);
+    h.Flags = riff::kAvifHasIndex;
+    h.TotalFrames = U32(s.FrameCount);
+    h.Streams = s.AudioSupported ? 2u : 1u;
+    h.Width = PictureWidth(s);
+    h.Height = PictureHeight(s);
     return h;
 }
 
-Header56 VideoStreamHeader(const TAVISaver& s)
+riff::StreamHeader VideoStreamHeader(const TAVISaver& s)
 {
-    Header56 h{};
-    Put32(h, 0, MakeFourCC("vids"));
-    Put32(h, 4, MakeFourCC("vp60"));
-    Put32(h, 20, s.FrameScale);
-    Put32(h, 24, s.FrameRate);
-    Put32(h, 32, s.FrameCount);
-    Put32(h, 36, s.MaxFrameSize);
-    Put16(h, 48, s.FrameLeft);
-    Put16(h, 50, s.FrameTop);
-    Put16(h, 52, s.FrameWidth);
-    Put16(h, 54, s.FrameHeight);
+    riff::StreamHeader h;
+    h.Type = riff::kVids;
+    h.Handler = kVp6Handler;
+    h.Scale = U32(s.FrameScale);
+    h.Rate = U32(s.FrameRate);
+    h.Length = U32(s.FrameCount);
+    h.SuggestedBufferSize = U32(s.MaxFrameSize);
+    h.FrameLeft = U16(s.FrameLeft);
+    h.FrameTop = U16(s.FrameTop);
+    h.FrameRight = U16(s.FrameWidth);
+    h.FrameBottom = U16(s.FrameHeight);
     return h;
 }
 
-std::array<std::uint8_t, 40> VideoFormat(const TAVISaver& s)
+riff::BitmapInfoHeader VideoFormat(const TAVISaver& s)
 {
-    std::array<std::uint8_t, 40> f{};
-    StoreLE32(f.data(), 40);
-    StoreLE32(f.data() + 4, PictureWidth(s));
-    StoreLE32(f.data() + 8, PictureHeight(s));
-    StoreLE16(f.data() + 12, 1);
-    StoreLE16(f.data() + 14, 24);
-    StoreLE32(f.data() + 16, MakeFourCC("VP60"));
-    StoreLE32(f.data() + 20, PictureWidth(s) * PictureHeight(s) * 3u);
+    riff::BitmapInfoHeader f;
+    f.Width = static_cast<std::int32_t>(PictureWidth(s));
+    f.Height = static_cast<std::int32_t>(PictureHeight(s));
+    f.BitCount = kBitmapBitCount;
+    f.Compression = kVp6Compression;
+    f.SizeImage = PictureWidth(s) * PictureHeight(s) * (kBitmapBitCount / 8u);
     return f;
 }
 
-Header56 AudioStreamHeader(const TAVISaver& s)
+riff::StreamHeader AudioStreamHeader(const TAVISaver& s)
 {
-    Header56 h{};
-    Put32(h, 0, MakeFourCC("auds"));
-    Put32(h, 20, BlockAlign(s));
-    Put32(h, 24, static_cast<std::uint32_t>(s.SampleRate) * BlockAlign(s));
-    Put32(h, 32, s.SampleCount);
-    Put32(h, 40, 0xFFFFFFFFu);
-    Put32(h, 44, BlockAlign(s));
+    riff::StreamHeader h;
+    h.Type = riff::kAuds;
+    h.Scale = BlockAlign(s);
+    h.Rate = U32(s.SampleRate) * BlockAlign(s);
+    h.Length = U32(s.SampleCount);
+    h.Quality = riff::StreamHeader::kDefaultQuality;
+    h.SampleSize = BlockAlign(s);
     return h;
 }
 
-void WriteStreamList(TAVISaver& s, const Header56& header, std::span<const std::uint8_t> format)
+void WriteVideoStreamList(TAVISaver& s)
 {
-    TRIFFList strl(s.OutputFile, MakeFourCC("strl"));
-    WriteChunk(s.OutputFile, MakeFourCC("strh"), header);
-    WriteChunk(s.OutputFile, MakeFourCC("strf"), format);
+    TRIFFList strl(s.OutputFile, riff::kStrl);
+    WriteChunk(s.OutputFile, riff::kStrh, riff::ToBytes(VideoStreamHeader(s)));
+    WriteChunk(s.OutputFile, riff::kStrf, riff::ToBytes(VideoFormat(s)));
+    strl.Finish(s.OutputFile);
+}
+
+void WriteAudioStreamList(TAVISaver& s)
+{
+    TRIFFList strl(s.OutputFile, riff::kStrl);
+    WriteChunk(s.OutputFile, riff::kStrh, riff::ToBytes(AudioStreamHeader(s)));
+    TRIFFChunk strf(s.OutputFile, riff::kStrf);
+    WriteWaveFormat(s);
+    strf.Finish(s.OutputFile);
     strl.Finish(s.OutputFile);
 }
 
 void WriteHeaderList(TAVISaver& s)
 {
-    TRIFFList hdrl(s.OutputFile, MakeFourCC("hdrl"));
-    WriteChunk(s.OutputFile, MakeFourCC("avih"), MainHeader(s));
-    WriteStreamList(s, VideoStreamHeader(s), VideoFormat(s));
-    s.VideoTag = MakeFourCC("00dc");
+    TRIFFList hdrl(s.OutputFile, riff::kHdrl);
+    WriteChunk(s.OutputFile, riff::kAvih, riff::ToBytes(MainHeader(s)));
+    WriteVideoStreamList(s);
+    s.VideoTag = riff::StreamChunkId(kVideoStream, riff::kCompressedVideo);
     if (s.AudioSupported) {
-        TRIFFList strl(s.OutputFile, MakeFourCC("strl"));
-        WriteChunk(s.OutputFile, MakeFourCC("strh"), AudioStreamHeader(s));
-        TRIFFChunk strf(s.OutputFile, MakeFourCC("strf"));
-        WriteWaveFormat(s);
-        strf.Finish(s.OutputFile);
-        strl.Finish(s.OutputFile);
-        s.AudioTag = MakeFourCC("01wb");
+        WriteAudioStreamList(s);
+        s.AudioTag = riff::StreamChunkId(kAudioStream, riff::kAudioData);
     }
     hdrl.Finish(s.OutputFile);
 }
@@ -137,8 +139,9 @@ void PrepareIndex(TAVISaver& s)
 void EnsureRoomFor(const TAVISaver& s, std::size_t payloadSize)
 {
     const std::int64_t entries = s.IndexTable ? static_cast<std::int64_t>(s.IndexTable->size()) : 0;
-    const std::int64_t chunk = 8 + static_cast<std::int64_t>(payloadSize) + static_cast<std::int64_t>(payloadSize & 1);
-    const std::int64_t index = 8 + (entries + 1) * static_cast<std::int64_t>(kIndexEntryBytes);
+    constexpr auto kHead = static_cast<std::int64_t>(riff::ChunkHead::kBytes);
+    const std::int64_t chunk = kHead + static_cast<std::int64_t>(riff::PaddedSize(payloadSize));
+    const std::int64_t index = kHead + (entries + 1) * static_cast<std::int64_t>(riff::IndexEntry::kBytes);
     if (s.OutputFile.Position() + chunk + index > s.OutputLimit)
         throw RunError("cannot write '" + s.OutputFile.Name() + "': the AVI would pass its size limit of " +
                        std::to_string(s.OutputLimit) + " bytes");
@@ -157,20 +160,18 @@ void AddChunk(TAVISaver& s, FourCC id, std::uint32_t flags, std::span<const std:
 void WriteIndex(TAVISaver& s)
 {
     constexpr std::size_t kBatch = 1024;
-    std::array<std::uint8_t, kBatch * kIndexEntryBytes> bytes{};
-    TRIFFChunk idx1(s.OutputFile, MakeFourCC("idx1"));
+    constexpr std::size_t kEntry = riff::IndexEntry::kBytes;
+    std::array<std::uint8_t, kBatch * kEntry> bytes{};
+    TRIFFChunk idx1(s.OutputFile, riff::kIdx1);
     const std::vector<AviIndexEntry>& table = *s.IndexTable;
     for (std::size_t first = 0; first < table.size(); first += kBatch) {
         const std::size_t count = std::min(kBatch, table.size() - first);
         for (std::size_t i = 0; i < count; ++i) {
             const AviIndexEntry& e = table[first + i];
-            std::uint8_t* p = bytes.data() + i * kIndexEntryBytes;
-            StoreLE32(p, e.ChunkId);
-            StoreLE32(p + 4, e.Flags);
-            StoreLE32(p + 8, e.Offset);
-            StoreLE32(p + 12, e.Size);
+            riff::IndexEntry{e.ChunkId, e.Flags, e.Offset, e.Size}.Store(
+                std::span(bytes).subspan(i * kEntry).first<kEntry>());
         }
-        s.OutputFile.Write(std::span(bytes).first(count * kIndexEntryBytes));
+        s.OutputFile.Write(std::span(bytes).first(count * kEntry));
     }
     idx1.Finish(s.OutputFile);
 }
@@ -187,36 +188,33 @@ void OpenAvi(TAVISaver& s)
     s.OutputsOpen = true;
     s.AviOutput = true;
     s.RiffList.emplace();
-    s.RiffList->StartRiff(s.OutputFile, MakeFourCC("AVI "));
+    s.RiffList->StartRiff(s.OutputFile, riff::kAVI);
     WriteHeaderList(s);
-    s.MoviList.emplace(s.OutputFile, MakeFourCC("movi"));
+    s.MoviList.emplace(s.OutputFile, riff::kMovi);
     PrepareIndex(s);
-    s.MoviStart = static_cast<std::int32_t>(s.OutputFile.Position() - 4);
+    // Index offsets count from the "movi" list's type.
+    s.MoviStart = static_cast<std::int32_t>(s.OutputFile.Position() - riff::ListHead::kTypeBytes);
 }
 
 void AddVideoFrame(TAVISaver& s, std::span<const std::uint8_t> payload, bool key)
 {
-    AddChunk(s, s.VideoTag, key ? kAviifKeyframe : 0u, payload);
+    AddChunk(s, s.VideoTag, key ? riff::kAviifKeyframe : 0u, payload);
 }
 
 void AddAudioChunk(TAVISaver& s)
 {
-    AddChunk(s, s.AudioTag, kAviifKeyframe, PcmBytes(s));
+    AddChunk(s, s.AudioTag, riff::kAviifKeyframe, PcmBytes(s));
 }
 
 void WriteWaveFormat(TAVISaver& s)
 {
-    const auto channels = static_cast<std::uint16_t>(s.Channels);
-    const auto bits = static_cast<std::uint16_t>(s.BitsPerSample);
-    const auto blockAlign = static_cast<std::uint16_t>((s.BitsPerSample >> 3) * s.Channels);
-    std::array<std::uint8_t, 18> f{};
-    StoreLE16(f.data(), 1);
-    StoreLE16(f.data() + 2, channels);
-    StoreLE32(f.data() + 4, static_cast<std::uint32_t>(s.SampleRate));
-    StoreLE32(f.data() + 8, blockAlign * static_cast<std::uint32_t>(s.SampleRate));
-    StoreLE16(f.data() + 12, blockAlign);
-    StoreLE16(f.data() + 14, bits);
-    s.OutputFile.Write(f);
+    riff::WaveFormat f;
+    f.Channels = U16(s.Channels);
+    f.SamplesPerSec = U32(s.SampleRate);
+    f.BlockAlign = U16((s.BitsPerSample >> 3) * s.Channels);
+    f.AvgBytesPerSec = f.BlockAlign * U32(s.SampleRate);
+    f.BitsPerSample = U16(s.BitsPerSample);
+    s.OutputFile.Write(riff::ToBytes(f));
 }
 
 void FinishFile(TAVISaver& s)

@@ -1,6 +1,8 @@
 // The RIFF chunk writer shared by the AVI and WAV outputs.
 #include "writers/RiffChunk.h"
 
+#include "riff/Chunk.h"
+
 #include <array>
 
 namespace spoolcat {
@@ -9,14 +11,14 @@ namespace {
 
 void WriteHead(File& file, FourCC id, std::uint32_t size)
 {
-    std::array<std::uint8_t, 8> head{};
-    ea::ChunkHeader{id, size}.Store(head.data());
-    file.Write(head);
+    file.Write(ea::riff::ToBytes(ea::riff::ChunkHead{id, size}));
 }
 
+// Chunks start at even offsets: the file starts with one, and a pad byte follows an odd payload.
 void WritePadAfter(File& file, std::int64_t end)
 {
-    if ((end & 1) != 0) {
+    const auto position = static_cast<std::uint64_t>(end);
+    if (ea::riff::PaddedSize(position) != position) {
         constexpr std::array<std::uint8_t, 1> pad{0};
         file.Write(pad);
     }
@@ -35,7 +37,7 @@ void TRIFFChunk::Finish(File& file)
 {
     const std::int64_t end = file.Position();
     std::array<std::uint8_t, 4> size{};
-    ea::StoreLE32(size.data(), static_cast<std::uint32_t>(end - (StartPos + 8)));
+    ea::StoreLE32(size.data(), static_cast<std::uint32_t>(end - (StartPos + ea::riff::ChunkHead::kBytes)));
     file.Seek(StartPos + 4);
     file.Write(size);
     file.Seek(end);
@@ -44,20 +46,19 @@ void TRIFFChunk::Finish(File& file)
 
 void TRIFFList::StartAs(File& file, FourCC listType, FourCC id)
 {
-    Start(file, id);
-    std::array<std::uint8_t, 4> type{};
-    ea::StoreLE32(type.data(), listType);
-    file.Write(type);
+    ChunkID = id;
+    StartPos = file.Position();
+    file.Write(ea::riff::ToBytes(ea::riff::ListHead{id, ZeroSize, listType}));
 }
 
 void TRIFFList::StartRiff(File& file, FourCC formType)
 {
-    StartAs(file, formType, ea::MakeFourCC("RIFF"));
+    StartAs(file, formType, ea::riff::kRIFF);
 }
 
 void TRIFFList::StartList(File& file, FourCC listType)
 {
-    StartAs(file, listType, ea::MakeFourCC("LIST"));
+    StartAs(file, listType, ea::riff::kLIST);
 }
 
 void WriteChunk(File& file, FourCC id, std::span<const std::uint8_t> payload)

@@ -4,6 +4,8 @@
 #include "driver/AVISaver.h"
 #include "writers/AviWriter.h"
 
+#include "riff/Wave.h"
+
 namespace spoolcat {
 
 void OpenWav(TAVISaver& s)
@@ -12,11 +14,11 @@ void OpenWav(TAVISaver& s)
     s.OutputFile.SetWriteLimit(s.OutputLimit);
     s.OutputsOpen = true;
     s.RiffList.emplace();
-    s.RiffList->StartRiff(s.OutputFile, ea::MakeFourCC("WAVE"));
-    TRIFFChunk fmt(s.OutputFile, ea::MakeFourCC("fmt "));
+    s.RiffList->StartRiff(s.OutputFile, ea::riff::kWAVE);
+    TRIFFChunk fmt(s.OutputFile, ea::riff::kFmt);
     WriteWaveFormat(s);
     fmt.Finish(s.OutputFile);
-    s.DataChunk.emplace(s.OutputFile, ea::MakeFourCC("data"));
+    s.DataChunk.emplace(s.OutputFile, ea::riff::kData);
     s.IndexTable.reset();
 }
 

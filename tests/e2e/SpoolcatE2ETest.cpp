@@ -149,6 +149,20 @@ TEST(SpoolcatProgram, BannerUsageAndExitStatus)
     EXPECT_TRUE(fs::exists("-x.avi"));
 }
 
+// --version prints the build's version alone, whatever follows it; only as the first argument.
+TEST(SpoolcatProgram, VersionLine)
+{
+    eatest::ScratchDir dir;
+    auto r = Spoolcat("--version");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "spoolcat " EAT_VERSION "\n");
+    EXPECT_EQ(r.Err, "");
+
+    r = Spoolcat("missing.vp6 --version");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
+}
+
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
 {
     if (!eatest::HaveProgram("script"))

@@ -93,6 +93,7 @@ const CliCase kCases[] = {
     {"MissingVideo", [](const ScratchDir&) {}, "DIR/none.avi", 1, "", false, "Cannot open file \"", true, {}},
     {"Help", [](const ScratchDir&) {}, "--help", 0, "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n", true,
      "", false, {}},
+    {"Version", [](const ScratchDir&) {}, "--version", 0, "reelbinder-cli " EAT_VERSION "\n", false, "", false, {}},
     {"NoArguments", [](const ScratchDir&) {}, "", 2, "", false, "reelbinder-cli: no video file given\nUsage: ", true, {}},
     {"UnknownOption", WithAvi("VP60"), "DIR/clip.avi -x", 2, "", false, "reelbinder-cli: unknown option -x\nUsage: ",
      true, {"clip.avi"}},

@@ -5,7 +5,7 @@
 #include "Launcher.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "gui/UiSeam.h"
+#include "support/ScriptedSeam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,33 +21,7 @@
 
 namespace {
 
-// Answers file dialogs from a queue (an empty answer cancels) and records everything shown.
-class FakeUi final : public UiSeam {
-public:
-    struct DialogRun {
-        QString Name;
-        QString StartFile;
-    };
-
-    QStringList Answers;
-    QList<DialogRun> Runs;
-    QStringList Messages;
-    QStringList Errors;
-    QList<QUrl> Urls;
-
-    bool RunFileDialog(QFileDialog& dialog) override
-    {
-        Runs.append({dialog.objectName(), dialog.selectedFiles().value(0)});
-        const QString answer = Answers.isEmpty() ? QString() : Answers.takeFirst();
-        if (answer.isEmpty())
-            return false;
-        dialog.selectFile(answer);
-        return true;
-    }
-    void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
-    void ShowError(QWidget*, const QString& text) override { Errors << text; }
-    void OpenUrl(const QUrl& url) override { Urls << url; }
-};
+using eatest::ScriptedSeam;
 
 // Records each start; answers with Answer.
 class FakeLauncher final : public Launcher {
@@ -63,7 +37,7 @@ public:
 };
 
 struct Fixture {
-    FakeUi Ui;
+    ScriptedSeam Ui;
     FakeLauncher Encoder;
     TForm1 Form{Ui, Encoder};
 };
@@ -97,7 +71,7 @@ void Click(QAbstractButton* button)
 // Chooses an input through the Browse button so that "Create" is enabled.
 bool ChooseInput(Fixture& fixture, const QString& file)
 {
-    fixture.Ui.Answers << file;
+    fixture.Ui.ChooseFile(file);
     Click(fixture.Form.OpenVideoButton);
     return fixture.Form.ConvertButton->isEnabled();
 }
@@ -216,7 +190,7 @@ void FormTest::aboutWindowControls()
     QFETCH(QSize, size);
     QFETCH(QString, caption);
 
-    FakeUi ui;
+    ScriptedSeam ui;
     TAboutForm about(ui);
     const auto* control = about.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(control);
@@ -312,8 +286,8 @@ void FormTest::openChoosesInputAndOutputName()
 
     Fixture fixture;
     QVERIFY(ChooseInput(fixture, file));
-    QCOMPARE(fixture.Ui.Runs.size(), 1);
-    QCOMPARE(fixture.Ui.Runs[0].Name, QStringLiteral("OpenVideoDialog"));
+    QCOMPARE(fixture.Ui.dialogs.size(), 1);
+    QCOMPARE(fixture.Ui.dialogs[0], QStringLiteral("OpenVideoDialog"));
     QCOMPARE(fixture.Form.InputEdit->text(), Native(file));
     QCOMPARE(fixture.Form.OutputEdit->text(), Native(directory.filePath(output)));
     QVERIFY(fixture.Encoder.Calls.isEmpty());
@@ -324,10 +298,10 @@ void FormTest::openCancelledChangesNothing()
     Fixture fixture;
     fixture.Form.InputEdit->setText(QStringLiteral("typed.wav"));
     fixture.Form.OutputEdit->setText(QStringLiteral("typed.dat"));
-    fixture.Ui.Answers << QString();
+    fixture.Ui.Cancel();
     Click(fixture.Form.OpenVideoButton);
 
-    QCOMPARE(fixture.Ui.Runs.size(), 1);
+    QCOMPARE(fixture.Ui.dialogs.size(), 1);
     QCOMPARE(fixture.Form.InputEdit->text(), QStringLiteral("typed.wav"));
     QCOMPARE(fixture.Form.OutputEdit->text(), QStringLiteral("typed.dat"));
     QVERIFY(!fixture.Form.ConvertButton->isEnabled());
@@ -341,12 +315,17 @@ void FormTest::saveDialogStartsFromOutputName()
 
     Fixture fixture;
     fixture.Form.OutputEdit->setText(typed);
-    fixture.Ui.Answers << chosen;
+    QString startFile;
+    fixture.Ui.Answer([&](QFileDialog& dialog) {
+        startFile = dialog.selectedFiles().value(0);
+        dialog.selectFile(chosen);
+        return true;
+    });
     Click(fixture.Form.SaveVP6Button);
 
-    QCOMPARE(fixture.Ui.Runs.size(), 1);
-    QCOMPARE(fixture.Ui.Runs[0].Name, QStringLiteral("SaveDialog"));
-    QCOMPARE(Native(fixture.Ui.Runs[0].StartFile), typed);
+    QCOMPARE(fixture.Ui.dialogs.size(), 1);
+    QCOMPARE(fixture.Ui.dialogs[0], QStringLiteral("SaveDialog"));
+    QCOMPARE(Native(startFile), typed);
     QCOMPARE(fixture.Form.OutputEdit->text(), Native(chosen));
     QVERIFY(!fixture.Form.ConvertButton->isEnabled());
 
@@ -385,7 +364,7 @@ void FormTest::encoderArguments()
     QCOMPARE(fixture.Encoder.Calls.size(), 1);
     QCOMPARE(fixture.Encoder.Calls[0].Program, QStringLiteral("sx.exe"));
     QCOMPARE(fixture.Encoder.Calls[0].Arguments, arguments);
-    QVERIFY(fixture.Ui.Messages.isEmpty());
+    QVERIFY(fixture.Ui.messages.isEmpty());
 }
 
 void FormTest::typedOutputNameIsUsedAsTyped()
@@ -426,11 +405,11 @@ void FormTest::twoPressesStartTwoEncoders()
     encoder.close();
     QVERIFY(encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    FakeUi ui;
+    ScriptedSeam ui;
     ProcessLauncher launcher(own.path(), QString());
     TForm1 form(ui, launcher);
     const QString input = MakeInputFile(inputs, "in put $(id).wav");
-    ui.Answers << input;
+    ui.ChooseFile(input);
     Click(form.OpenVideoButton);
     const QString output = QStringLiteral("out \"1\"; rm -rf x;.dat");
     form.OutputEdit->setText(output);
@@ -438,7 +417,7 @@ void FormTest::twoPressesStartTwoEncoders()
     Click(form.ConvertButton);
     Click(form.ConvertButton);
     QVERIFY(form.ConvertButton->isEnabled());
-    QVERIFY(ui.Messages.isEmpty());
+    QVERIFY(ui.messages.isEmpty());
 
     const QDir runs(ownDirectory.filePath("runs"));
     QTRY_COMPARE_WITH_TIMEOUT(RecordedRuns(runs).size(), 2, 60000);
@@ -474,14 +453,14 @@ void FormTest::encoderThatCannotRun()
         QVERIFY(encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    FakeUi ui;
+    ScriptedSeam ui;
     ProcessLauncher launcher(own.path(), elsewhere.path());
     TForm1 form(ui, launcher);
-    ui.Answers << MakeInputFile(elsewhere, "music.wav");
+    ui.ChooseFile(MakeInputFile(elsewhere, "music.wav"));
     Click(form.OpenVideoButton);
     Click(form.ConvertButton);
 
-    QCOMPARE(ui.Messages, QStringList{message});
+    QCOMPARE(ui.messages, QStringList{message});
     QVERIFY(form.ConvertButton->isEnabled());
 }
 
@@ -515,11 +494,11 @@ void FormTest::aboutWindowLinksAndClose()
     Click(form.SpeedButton5);
 
     QVERIFY(seen);
-    QCOMPARE(fixture.Ui.Urls.size(), 2);
-    QCOMPARE(fixture.Ui.Urls[0].scheme(), QStringLiteral("mailto"));
-    QCOMPARE(fixture.Ui.Urls[0].path(), mail);
-    QCOMPARE(fixture.Ui.Urls[1], QUrl(homepage));
-    QVERIFY(fixture.Ui.Urls[1].isValid());
+    QCOMPARE(fixture.Ui.urls.size(), std::size_t{2});
+    QCOMPARE(fixture.Ui.urls[0].scheme(), QStringLiteral("mailto"));
+    QCOMPARE(fixture.Ui.urls[0].path(), mail);
+    QCOMPARE(fixture.Ui.urls[1], QUrl(homepage));
+    QVERIFY(fixture.Ui.urls[1].isValid());
     QVERIFY(form.findChildren<TAboutForm*>().isEmpty());
 }
 

@@ -1,47 +1,19 @@
-// What the window tests share: a seam that answers in code and records what the windows showed,
-// small AVI and EA audio stream files built in code, and a reader for the movies written.
+// What the window tests share: the scripted seam, small AVI and EA audio stream files built in
+// code, and a reader for the movies written.
 #pragma once
 
-#include "gui/UiSeam.h"
+#include "support/ScriptedSeam.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-class QWidget;
-
-// Answers file dialogs from a queue and records messages, errors and opened addresses.
-class ScriptedSeam final : public UiSeam {
-public:
-    using DialogAnswer = std::function<bool(QFileDialog&)>;
-
-    // The next dialog is answered by choosing this file.
-    void ChooseFile(const QString& fileName);
-    // The next dialog is cancelled.
-    void Cancel();
-    // The next dialog is answered by this function.
-    void Answer(DialogAnswer answer);
-
-    bool RunFileDialog(QFileDialog& dialog) override;
-    void ShowMessage(QWidget* parent, const QString& text) override;
-    void ShowError(QWidget* parent, const QString& text) override;
-    void OpenUrl(const QUrl& url) override;
-
-    QStringList dialogs;  // object names of the dialogs run, in order
-    QStringList messages;
-    QStringList errors;
-    std::vector<QUrl> urls;
-
-private:
-    std::deque<DialogAnswer> answers_;
-};
+using eatest::ScriptedSeam;
 
 // A plain AVI: RIFF, hdrl with a 56-byte avih, one strl with strh and a 40-byte strf,
 // the movi list, idx1. The first stream header's fields are the ones the window shows.
