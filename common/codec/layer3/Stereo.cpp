@@ -129,7 +129,7 @@ public:
             int firstIntensity = firstBand;
             for (int b = 12; b >= firstBand; --b) {
                 const auto [from, to] = ShortLines(b, w);
-                if (LastNonZero(right_, from, to) >= from) {
+                if (LastNonZero(right_, static_cast<int>(from), static_cast<int>(to)) >= static_cast<int>(from)) {
                     firstIntensity = b + 1;
                     allZero = false;
                     break;
@@ -138,16 +138,15 @@ public:
             const auto window = static_cast<std::size_t>(w);
             for (int b = firstBand; b < 13; ++b) {
                 const auto [from, to] = ShortLines(b, w);
-                const auto lines = std::pair{static_cast<std::size_t>(from), static_cast<std::size_t>(to)};
                 if (b < firstIntensity)
-                    Plain(lines.first, lines.second);
+                    Plain(from, to);
                 else if (b < 12)
-                    Band(lines.first, lines.second, scale_.ShortScale[window][static_cast<std::size_t>(b)],
+                    Band(from, to, scale_.ShortScale[window][static_cast<std::size_t>(b)],
                          scale_.ShortIllegal[static_cast<std::size_t>(b)]);
-                else if (b - 1 >= firstIntensity)
-                    Band(lines.first, lines.second, scale_.ShortScale[window][11], scale_.ShortIllegal[11]);
+                else if (b - 1 >= firstIntensity) // the top band takes the position of the band below
+                    Band(from, to, scale_.ShortScale[window][11], scale_.ShortIllegal[11]);
                 else
-                    Default(lines.first, lines.second);
+                    Default(from, to);
             }
         }
         return allZero;
@@ -156,12 +155,13 @@ public:
     void PlainLong(int endBand) { Plain(0, static_cast<std::size_t>(LongBandStart(row_, endBand))); }
 
 private:
-    std::pair<int, int> ShortLines(int b, int w) const
+    // Lines of short band b in window w, before reordering: the windows one after the other.
+    std::pair<std::size_t, std::size_t> ShortLines(int b, int w) const
     {
         const int start = ShortBandStart(row_, b);
         const int width = ShortBandStart(row_, b + 1) - start;
-        const int from = 3 * start + w * width;
-        return {from, from + width};
+        const auto from = static_cast<std::size_t>(3 * start + w * width);
+        return {from, from + static_cast<std::size_t>(width)};
     }
 
     void Plain(std::size_t from, std::size_t to)
