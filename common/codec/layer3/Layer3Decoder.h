@@ -30,8 +30,8 @@ public:
 
     // Writes up to maxSamples samples per channel into out[0] and, when it is not empty,
     // out[1] (one-channel frames give both the same samples). Returns how many; 0 once the
-    // chunk's samples are delivered or its frames are used up. Throws UnsupportedStream for
-    // streams the decoder does not support.
+    // chunk's samples are delivered or its frames are used up. A frame it cannot decode ends the
+    // chunk's input.
     std::int32_t Decode(std::array<std::span<float>, 2> out, std::int32_t maxSamples);
 
 private:
