@@ -207,6 +207,8 @@ const BuiltStream kBuiltStreams[] = {
     {"mpeg25_12k_intensity", 2, {0x15, 0x17, 0x15, 0x17, 0x17, 0x15, 0x15, 0x17}, "LSSLLSSL"},
     {"mpeg25_8k_intensity", 2, {0x25, 0x27, 0x25, 0x27, 0x27, 0x25, 0x25, 0x27}, "SLLSSLLS"},
     {"mpeg25_12k_mode_changes", 1, {0x1C, 0x1C, 0x1C, 0x18, 0x10, 0x16, 0x15, 0x1C, 0x1C, 0x10}, "LLSLSLSLLS"},
+    {"mpeg2_22k_mixed_blocks", 2, {0x80, 0x80, 0x84, 0x86, 0x80, 0x86, 0x80, 0x80}, "LMMMMLML"},
+    {"mpeg25_8k_mixed_blocks", 2, {0x20, 0x20, 0x24, 0x26, 0x20, 0x26, 0x20, 0x20}, "LMMMMLML"},
     {"mpeg2_22k_mono_frames_in_stereo", 2, {0x80, 0x80, 0x80, 0x8C, 0x8C, 0x88, 0x85, 0x80, 0x8C, 0x80}, "LSLLSSLLSL"},
 };
 // clang-format on
@@ -214,8 +216,11 @@ const BuiltStream kBuiltStreams[] = {
 class BuiltFrames : public testing::TestWithParam<BuiltStream> {};
 
 // Frames built in code for what lame does not write: intensity stereo at every rate (MPEG-2/2.5
-// in long and short blocks, MPEG-1 also in mixed blocks), with and without middle/side, and
-// channel-mode changes. Turned back into MPEG frames for mpg123, whose decode ours must match.
+// in long and short blocks, MPEG-1 also in mixed blocks), with and without middle/side, mixed
+// blocks at the lower rates, and channel-mode changes. Turned back into MPEG frames for mpg123,
+// whose decode ours must match. (mpg123 reads the scale factors of intensity-coded short bands
+// of a lower-rate mixed block two places off, and takes no position as illegal at those rates:
+// these streams hold neither case, which the stereo tests check.)
 TEST_P(BuiltFrames, SpoolcatDecodesWithinOneOfMpg123)
 {
     if (!eatest::HaveProgram("mpg123"))
