@@ -220,8 +220,8 @@ class BuiltFrames : public testing::TestWithParam<BuiltStream> {};
 // blocks at the lower rates, and channel-mode changes. Turned back into MPEG frames for mpg123,
 // whose decode ours must match. (mpg123 reads the scale factors of intensity-coded short bands
 // of a lower-rate mixed block two places off, and does not take the largest value of a scale
-// factor's width as the illegal position at those rates:
-// these streams hold neither case, which the stereo tests check.)
+// factor's width as the illegal position at those rates: these streams hold neither case, which
+// the stereo tests check.)
 TEST_P(BuiltFrames, SpoolcatDecodesWithinOneOfMpg123)
 {
     if (!eatest::HaveProgram("mpg123"))
