@@ -184,6 +184,30 @@ TEST(StereoProcess, IntensityOfShortAndMixedBlocksByWindow)
         EXPECT_EQ(left[35], 0.0f);
         EXPECT_EQ(left[lines(3, 0)], 0.0f);
     }
+    {
+        SCOPED_TRACE("MPEG-2 mixed block: each short band and window has its own position");
+        const int lowRow = 0; // 22.05 kHz
+        const auto low = [&](int band, int window) {
+            const int start = layer3::ShortBandStart(lowRow, band);
+            const int width = layer3::ShortBandStart(lowRow, band + 1) - start;
+            return static_cast<std::size_t>(3 * start + window * width);
+        };
+        Lines left, right{};
+        left.fill(1.0f);
+        layer3::ChannelScaleFactors positions;
+        positions.ShortIllegal.fill(7);
+        positions.LongIllegal.fill(7);
+        positions.ShortScale[1][4] = 1; // odd: the left scaled by 2^(-1/4)
+        positions.ShortScale[2][4] = 2; // even: the right scaled by 2^(-1/4)
+        layer3::StereoProcess(layer3::DecodeHeaderByte(0x85), Block(2, true), positions, left, right);
+        EXPECT_FLOAT_EQ(left[low(4, 0)], 1.0f);
+        EXPECT_FLOAT_EQ(right[low(4, 0)], 1.0f);
+        EXPECT_FLOAT_EQ(left[low(4, 1)], 0.8408964f);
+        EXPECT_FLOAT_EQ(right[low(4, 1)], 1.0f);
+        EXPECT_FLOAT_EQ(left[low(4, 2)], 1.0f);
+        EXPECT_FLOAT_EQ(right[low(4, 2)], 0.8408964f);
+        EXPECT_FLOAT_EQ(left[low(5, 1)], 1.0f);
+    }
 }
 
 layer3::ChannelSideInfo Block(int type, bool mixed)
