@@ -9,7 +9,8 @@ add_library(reelbinder_gui STATIC
   Unit2.cpp Unit2.h
   AboutPicture.cpp AboutPicture.h)
 target_include_directories(reelbinder_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(reelbinder_gui PUBLIC moviemux eat_gui Qt6::Widgets)
+# eaversion public too: the tests compare the About window's version line with it.
+target_link_libraries(reelbinder_gui PUBLIC moviemux eat_gui eaversion Qt6::Widgets)
 set_target_properties(reelbinder_gui PROPERTIES AUTOMOC ON)
 # Public, so that the tests see the same settings as the window.
 target_compile_definitions(reelbinder_gui PUBLIC

@@ -1,4 +1,5 @@
-// Reelbinder's program entry: the classic look, the real seam and the main window.
+// Reelbinder's program entry: the classic look, the real seam and the main window, which takes
+// the video named as the first argument, if any (how the desktop's "Open with" starts it).
 // REELBINDER_SCREENSHOT=<file.png> makes the program save what the screen shows of its window
 // once it is up, then quit with 0 (or non-zero when that failed): smoke tests use it.
 #include "Unit1.h"
@@ -6,6 +7,7 @@
 #include "gui/UiSeam.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -48,6 +50,12 @@ int main(int argc, char* argv[])
     QtUiSeam seam;
     TForm1 form(seam);
     form.show();
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 2) {
+        const QString video = QDir::toNativeSeparators(arguments.at(1));
+        QTimer::singleShot(0, &form, [&form, video] { form.OpenVideoFile(video); });
+    }
 
     const QString screenshot = qEnvironmentVariable("REELBINDER_SCREENSHOT");
     if (!screenshot.isEmpty())

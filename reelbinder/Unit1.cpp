@@ -182,7 +182,11 @@ void TForm1::OpenVideoButtonClick()
 {
     if (!seam_.RunFileDialog(*OpenVideoDialog))
         return;
-    const QString fileName = QDir::toNativeSeparators(OpenVideoDialog->selectedFiles().constFirst());
+    OpenVideoFile(QDir::toNativeSeparators(OpenVideoDialog->selectedFiles().constFirst()));
+}
+
+void TForm1::OpenVideoFile(const QString& fileName)
+{
     try {
         const std::filesystem::path path = ToPath(fileName);
         const std::uint8_t profile = moviemux::GetVP6Profile(path);

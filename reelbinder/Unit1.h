@@ -28,6 +28,9 @@ public:
     explicit TForm1(UiSeam& seam, QWidget* parent = nullptr);
 
     void OpenVideoButtonClick();
+    // Checks and takes a video as if it had been chosen in OpenVideoDialog: the program's start
+    // passes a file named on its command line here (the desktop's "Open with").
+    void OpenVideoFile(const QString& fileName);
     void AudioCheckBoxClick();
     void OpenAudioButtonClick();
     void SaveVP6ButtonClick();

@@ -86,7 +86,11 @@ void TForm1::OpenVideoButtonClick()
 {
     if (!Ui.RunFileDialog(*OpenVideoDialog))
         return;
-    const QString inputName = ChosenFile(*OpenVideoDialog);
+    OpenInputFile(ChosenFile(*OpenVideoDialog));
+}
+
+void TForm1::OpenInputFile(const QString& inputName)
+{
     InputEdit->setText(inputName);
     OutputEdit->setText(OutputNameFor(inputName));
     ConvertButton->setEnabled(true);

@@ -32,6 +32,9 @@ public:
     QFileDialog* SaveDialog = nullptr;
 
     void OpenVideoButtonClick();
+    // Takes an input as if it had been chosen in OpenVideoDialog: the program's start passes a
+    // file named on its command line here (the desktop's "Open with").
+    void OpenInputFile(const QString& inputName);
     void SaveVP6ButtonClick();
     void ConvertButtonClick();
     void SpeedButton5Click();

@@ -3,6 +3,7 @@
 #include "Unit2.h"
 
 #include "AboutPicture.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ AboutContent TonesmithAbout()
     content.picture = DrawAboutPicture();
     content.heading = QStringLiteral("Tonesmith is fully based on:");
     content.detail = QStringLiteral(TONESMITH_ENCODER_LINE);
+    // The tools' version beside the program's own title.
+    content.version = QStringLiteral("eatools version ") +
+                      QString::fromUtf8(ea::version::kVersion.data(), static_cast<qsizetype>(ea::version::kVersion.size()));
     content.mail = QStringLiteral(TONESMITH_MAIL);
     content.homepage = QStringLiteral(TONESMITH_HOMEPAGE);
     return content;

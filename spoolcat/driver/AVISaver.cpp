@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "codec/layer3/Layer3Decoder.h"
+#include "codec/layer3/EaStreamDecoder.h"
 
 namespace spoolcat {
 

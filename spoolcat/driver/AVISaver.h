@@ -1,11 +1,13 @@
-// TAVISaver: everything one stream of the input needs while it is decoded: the files, the chunk
-// objects and index of the output, the video and audio header values, the PCM hand-over and the
-// codec state. DecodeFile makes a fresh one per stream; it owns all it holds.
+// TAVISaver: everything one stream of the input needs while it is decoded: the input, the output
+// (an AVI or WAV writer, which owns its file, chunk objects and index), the video and audio header
+// values, the PCM hand-over and the codec state. DecodeFile makes a fresh one per stream; it owns
+// all it holds.
 #pragma once
 
-#include "audio/EAXA.h"
+#include "codec/eaxa/XaPredictor.h"
 #include "io/File.h"
-#include "writers/RiffChunk.h"
+#include "writers/AviWriter.h"
+#include "writers/WavWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +18,7 @@
 #include <vector>
 
 namespace layer3 {
-class Layer3Decoder;
+class EaStreamDecoder;
 }
 
 namespace spoolcat {
@@ -27,17 +29,6 @@ using ea::io::File;
 // Spare bytes after every chunk payload handed to a decoder; the Layer III glue writes one.
 inline constexpr std::size_t kPayloadSlack = 16;
 
-// RIFF positions and sizes are signed 32-bit: an output stays below 2 GiB.
-inline constexpr std::int64_t kMaxOutputBytes = 0x7FFFFFFF;
-
-// One "idx1" entry; written as four little-endian 32-bit numbers.
-struct AviIndexEntry {
-    ea::FourCC ChunkId = 0;
-    std::uint32_t Flags = 0;
-    std::uint32_t Offset = 0;
-    std::uint32_t Size = 0;
-};
-
 class TAVISaver {
 public:
     TAVISaver();
@@ -46,10 +37,9 @@ public:
     TAVISaver& operator=(const TAVISaver&) = delete;
 
     File InputFile;
-    File OutputFile;
-    std::optional<TRIFFList> RiffList;
-    std::optional<TRIFFList> MoviList;
-    std::optional<TRIFFChunk> DataChunk;
+    // The open output: at most one of the two.
+    std::optional<AviWriter> Avi;
+    std::optional<WavWriter> Wav;
 
     // Audio header (SetAudioDefaults and the tagged header).
     std::int32_t Channels = 0;
@@ -70,22 +60,12 @@ public:
     std::int32_t FrameCount = 0;
     std::int32_t AudioChunkCount = 0; // -1 while no SCCl count has been read
 
-    // The AVI index: no table while none was announced and no chunk was written; the next free
-    // entry is the table's end.
-    std::optional<std::vector<AviIndexEntry>> IndexTable;
-    std::int32_t MoviStart = 0;
-    ea::FourCC VideoTag = 0;
-    ea::FourCC AudioTag = 0; // 0 unless the AVI was opened with an audio stream
-
     // PCM of the last decoded SCDl: interleaved 16-bit samples, PcmSize bytes of them valid.
     std::vector<std::int16_t> PcmBuffer;
     std::int32_t PcmSize = 0;
 
-    // Codec 23 (Layer III) decoder and its per-call channel outputs.
-    std::unique_ptr<layer3::Layer3Decoder> MpegDecoder;
-    std::vector<float> MpegLeft;
-    std::vector<float> MpegRight;
-    std::array<float*, 2> MpegOut{};
+    // Codec 23: the stream's Layer III decoder with the channel arrays it delivers into.
+    std::unique_ptr<layer3::EaStreamDecoder> MpegDecoder;
 
     bool HasVideo = false;
     bool AudioSupported = false;
@@ -96,7 +76,7 @@ public:
     // Byte order of the SCCl count and the EA-XA counts: each SCHl sets it for its stream.
     bool BigEndianStream = false;
     // EA-XA predictor history per channel, cleared at every SCHl.
-    std::array<XAHistorySlot, kXAMaxChannels> XAHistory{};
+    std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> XAHistory{};
 
     // Largest output file; tests lower it to reach the limit cheaply.
     std::int64_t OutputLimit = kMaxOutputBytes;

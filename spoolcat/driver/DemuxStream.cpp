@@ -3,13 +3,11 @@
 #include "driver/DemuxStream.h"
 
 #include "audio/AudioDispatch.h"
-#include "audio/AudioHeader.h"
-#include "audio/MpegAudio.h"
-#include "RunError.h"
 #include "driver/AVISaver.h"
-#include "writers/AviWriter.h"
-#include "writers/Outputs.h"
-#include "writers/WavWriter.h"
+#include "driver/Outputs.h"
+#include "driver/RunError.h"
+#include "driver/StreamAudio.h"
+#include "writers/OutputError.h"
 
 #include <ea/Container.h>
 
@@ -200,7 +198,7 @@ void StreamWalk::OnAudioData(std::int64_t head)
     if (!s_.OutputsOpen || !s_.AudioSupported)
         return;
     // An AVI opened before the audio header was known has no audio stream to take the chunk.
-    if (s_.AviOutput && s_.AudioTag == 0)
+    if (s_.AviOutput && (!s_.Avi || !s_.Avi->HasAudioStream()))
         return;
     // A codec-23 chunk after the stream's SCEl has no decoder left: it adds nothing.
     if (s_.Codec == kCodecMpeg && !s_.MpegDecoder)
@@ -216,7 +214,7 @@ std::optional<std::int64_t> StreamWalk::OnAudioCount()
 {
     if (s_.AudioChunkCount != -1)
         return std::nullopt;
-    s_.AudioChunkCount = static_cast<std::int32_t>(StreamValue(s_, ea::LoadLE32(Prefix<4>(payload_).data())));
+    s_.AudioChunkCount = static_cast<std::int32_t>(StreamValue(s_, ea::LoadLE32OrZero(payload_)));
     return StepBack();
 }
 
@@ -261,6 +259,8 @@ std::int64_t DemuxStream(TAVISaver& state, std::int64_t startPosition, const std
         }
     } catch (const ea::io::FileError& e) {
         // A file failure ends the run like any other, told in the file layer's words.
+        throw RunError(e.what());
+    } catch (const OutputError& e) {
         throw RunError(e.what());
     }
 }

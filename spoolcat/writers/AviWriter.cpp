@@ -2,8 +2,8 @@
 // "hdrl" at 12, the video "strl" at 88, the audio "strl" or the "movi" list at 212.
 #include "writers/AviWriter.h"
 
-#include "RunError.h"
-#include "driver/AVISaver.h"
+#include "writers/OutputError.h"
+
 #include "riff/Avi.h"
 #include "riff/Wave.h"
 
@@ -29,33 +29,33 @@ constexpr std::int64_t kIndexReserveLimit = 1 << 16;
 std::uint32_t U32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
-std::uint32_t PictureWidth(const TAVISaver& s) { return U32(s.FrameWidth - s.FrameLeft); }
-std::uint32_t PictureHeight(const TAVISaver& s) { return U32(s.FrameHeight - s.FrameTop); }
-std::uint32_t BlockAlign(const TAVISaver& s)
+std::uint32_t PictureWidth(const VideoFormat& s) { return U32(s.FrameWidth - s.FrameLeft); }
+std::uint32_t PictureHeight(const VideoFormat& s) { return U32(s.FrameHeight - s.FrameTop); }
+std::uint32_t BlockAlign(const PcmFormat& s)
 {
     return U32(s.BitsPerSample / 8) * U32(s.Channels);
 }
 
-std::uint32_t MicroSecPerFrame(const TAVISaver& s)
+std::uint32_t MicroSecPerFrame(const VideoFormat& s)
 {
     if (s.FrameRate == 0)
-        throw RunError("the movie header gives a frame rate of 0");
+        throw OutputError("the movie header gives a frame rate of 0");
     return static_cast<std::uint32_t>(std::int64_t{1000000} * s.FrameScale / s.FrameRate);
 }
 
-riff::MainHeader MainHeader(const TAVISaver& s)
+riff::MainHeader MainHeader(const VideoFormat& s, bool withAudio)
 {
     riff::MainHeader h;
     h.MicroSecPerFrame = MicroSecPerFrame(s);
     h.Flags = riff::kAvifHasIndex;
     h.TotalFrames = U32(s.FrameCount);
-    h.Streams = s.AudioSupported ? 2u : 1u;
+    h.Streams = withAudio ? 2u : 1u;
     h.Width = PictureWidth(s);
     h.Height = PictureHeight(s);
     return h;
 }
 
-riff::StreamHeader VideoStreamHeader(const TAVISaver& s)
+riff::StreamHeader VideoStreamHeader(const VideoFormat& s)
 {
     riff::StreamHeader h;
     h.Type = riff::kVids;
@@ -71,7 +71,7 @@ riff::StreamHeader VideoStreamHeader(const TAVISaver& s)
     return h;
 }
 
-riff::BitmapInfoHeader VideoFormat(const TAVISaver& s)
+riff::BitmapInfoHeader BitmapFormat(const VideoFormat& s)
 {
     riff::BitmapInfoHeader f;
     f.Width = static_cast<std::int32_t>(PictureWidth(s));
@@ -82,7 +82,7 @@ riff::BitmapInfoHeader VideoFormat(const TAVISaver& s)
     return f;
 }
 
-riff::StreamHeader AudioStreamHeader(const TAVISaver& s)
+riff::StreamHeader AudioStreamHeader(const PcmFormat& s)
 {
     riff::StreamHeader h;
     h.Type = riff::kAuds;
@@ -94,76 +94,103 @@ riff::StreamHeader AudioStreamHeader(const TAVISaver& s)
     return h;
 }
 
-void WriteVideoStreamList(TAVISaver& s)
+// A movie header that cannot be written fails before the file exists.
+File CreateFor(const std::string& fileName, const VideoFormat& video)
 {
-    TRIFFList strl(s.OutputFile, riff::kStrl);
-    WriteChunk(s.OutputFile, riff::kStrh, riff::ToBytes(VideoStreamHeader(s)));
-    WriteChunk(s.OutputFile, riff::kStrf, riff::ToBytes(VideoFormat(s)));
-    strl.Finish(s.OutputFile);
+    MicroSecPerFrame(video);
+    return File::Create(fileName);
 }
 
-void WriteAudioStreamList(TAVISaver& s)
+void WriteVideoStreamList(File& file, const VideoFormat& video)
 {
-    TRIFFList strl(s.OutputFile, riff::kStrl);
-    WriteChunk(s.OutputFile, riff::kStrh, riff::ToBytes(AudioStreamHeader(s)));
-    TRIFFChunk strf(s.OutputFile, riff::kStrf);
-    WriteWaveFormat(s);
-    strf.Finish(s.OutputFile);
-    strl.Finish(s.OutputFile);
+    TRIFFList strl(file, riff::kStrl);
+    WriteChunk(file, riff::kStrh, riff::ToBytes(VideoStreamHeader(video)));
+    WriteChunk(file, riff::kStrf, riff::ToBytes(BitmapFormat(video)));
+    strl.Finish(file);
 }
 
-void WriteHeaderList(TAVISaver& s)
+void WriteAudioStreamList(File& file, const PcmFormat& audio)
 {
-    TRIFFList hdrl(s.OutputFile, riff::kHdrl);
-    WriteChunk(s.OutputFile, riff::kAvih, riff::ToBytes(MainHeader(s)));
-    WriteVideoStreamList(s);
-    s.VideoTag = riff::StreamChunkId(kVideoStream, riff::kCompressedVideo);
-    if (s.AudioSupported) {
-        WriteAudioStreamList(s);
-        s.AudioTag = riff::StreamChunkId(kAudioStream, riff::kAudioData);
+    TRIFFList strl(file, riff::kStrl);
+    WriteChunk(file, riff::kStrh, riff::ToBytes(AudioStreamHeader(audio)));
+    TRIFFChunk strf(file, riff::kStrf);
+    WriteWaveFormat(file, audio);
+    strf.Finish(file);
+    strl.Finish(file);
+}
+
+} // namespace
+
+AviWriter::AviWriter(const std::string& fileName, const VideoFormat& video, const std::optional<PcmFormat>& audio,
+                     std::int64_t indexRoom, std::int64_t limit)
+    : OutputFile(CreateFor(fileName, video)), OutputLimit(limit)
+{
+    OutputFile.SetWriteLimit(limit);
+    try {
+        RiffList.emplace();
+        RiffList->StartRiff(OutputFile, riff::kAVI);
+        WriteHeaderList(video, audio);
+        MoviList.emplace(OutputFile, riff::kMovi);
+        PrepareIndex(indexRoom);
+        // Index offsets count from the "movi" list's type.
+        MoviStart = static_cast<std::int32_t>(OutputFile.Position() - riff::ListHead::kTypeBytes);
+    } catch (...) {
+        Abandon(); // the file keeps what was written, its outer size made right where it can be
+        throw;
     }
-    hdrl.Finish(s.OutputFile);
 }
 
-void PrepareIndex(TAVISaver& s)
+void AviWriter::WriteHeaderList(const VideoFormat& video, const std::optional<PcmFormat>& audio)
 {
-    const std::int64_t room = std::int64_t{s.FrameCount} + s.AudioChunkCount;
+    TRIFFList hdrl(OutputFile, riff::kHdrl);
+    WriteChunk(OutputFile, riff::kAvih, riff::ToBytes(MainHeader(video, audio.has_value())));
+    WriteVideoStreamList(OutputFile, video);
+    VideoTag = riff::StreamChunkId(kVideoStream, riff::kCompressedVideo);
+    if (audio) {
+        WriteAudioStreamList(OutputFile, *audio);
+        AudioTag = riff::StreamChunkId(kAudioStream, riff::kAudioData);
+    }
+    hdrl.Finish(OutputFile);
+}
+
+void AviWriter::PrepareIndex(std::int64_t room)
+{
     if (room > 0) {
-        s.IndexTable.emplace();
-        s.IndexTable->reserve(static_cast<std::size_t>(std::min(room, kIndexReserveLimit)));
+        IndexTable.emplace();
+        IndexTable->reserve(static_cast<std::size_t>(std::min(room, kIndexReserveLimit)));
     }
 }
 
 // A chunk goes in only when it, and the index that will follow it, stay within the output limit;
 // so a run stopped by the limit still leaves a complete file.
-void EnsureRoomFor(const TAVISaver& s, std::size_t payloadSize)
+void AviWriter::EnsureRoomFor(std::size_t payloadSize) const
 {
-    const std::int64_t entries = s.IndexTable ? static_cast<std::int64_t>(s.IndexTable->size()) : 0;
+    const std::int64_t entries = IndexTable ? static_cast<std::int64_t>(IndexTable->size()) : 0;
     constexpr auto kHead = static_cast<std::int64_t>(riff::ChunkHead::kBytes);
     const std::int64_t chunk = kHead + static_cast<std::int64_t>(riff::PaddedSize(payloadSize));
     const std::int64_t index = kHead + (entries + 1) * static_cast<std::int64_t>(riff::IndexEntry::kBytes);
-    if (s.OutputFile.Position() + chunk + index > s.OutputLimit)
-        throw RunError("cannot write '" + s.OutputFile.Name() + "': the AVI would pass its size limit of " +
-                       std::to_string(s.OutputLimit) + " bytes");
+    if (OutputFile.Position() + chunk + index > OutputLimit)
+        throw OutputError("cannot write '" + OutputFile.Name() + "': the AVI would pass its size limit of " +
+                          std::to_string(OutputLimit) + " bytes");
 }
 
-void AddChunk(TAVISaver& s, FourCC id, std::uint32_t flags, std::span<const std::uint8_t> payload)
+void AviWriter::AddChunk(FourCC id, std::uint32_t flags, std::span<const std::uint8_t> payload)
 {
-    EnsureRoomFor(s, payload.size());
-    if (!s.IndexTable)
-        s.IndexTable.emplace();
-    s.IndexTable->push_back({id, flags, static_cast<std::uint32_t>(s.OutputFile.Position() - s.MoviStart),
-                             static_cast<std::uint32_t>(payload.size())});
-    WriteChunk(s.OutputFile, id, payload);
+    EnsureRoomFor(payload.size());
+    if (!IndexTable)
+        IndexTable.emplace();
+    IndexTable->push_back({id, flags, static_cast<std::uint32_t>(OutputFile.Position() - MoviStart),
+                           static_cast<std::uint32_t>(payload.size())});
+    WriteChunk(OutputFile, id, payload);
 }
 
-void WriteIndex(TAVISaver& s)
+void AviWriter::WriteIndex()
 {
     constexpr std::size_t kBatch = 1024;
     constexpr std::size_t kEntry = riff::IndexEntry::kBytes;
     std::array<std::uint8_t, kBatch * kEntry> bytes{};
-    TRIFFChunk idx1(s.OutputFile, riff::kIdx1);
-    const std::vector<AviIndexEntry>& table = *s.IndexTable;
+    TRIFFChunk idx1(OutputFile, riff::kIdx1);
+    const std::vector<AviIndexEntry>& table = *IndexTable;
     for (std::size_t first = 0; first < table.size(); first += kBatch) {
         const std::size_t count = std::min(kBatch, table.size() - first);
         for (std::size_t i = 0; i < count; ++i) {
@@ -171,91 +198,59 @@ void WriteIndex(TAVISaver& s)
             riff::IndexEntry{e.ChunkId, e.Flags, e.Offset, e.Size}.Store(
                 std::span(bytes).subspan(i * kEntry).first<kEntry>());
         }
-        s.OutputFile.Write(std::span(bytes).first(count * kEntry));
+        OutputFile.Write(std::span(bytes).first(count * kEntry));
     }
-    idx1.Finish(s.OutputFile);
+    idx1.Finish(OutputFile);
 }
 
-} // namespace
-
-void OpenAvi(TAVISaver& s)
+void AviWriter::AddVideoFrame(std::span<const std::uint8_t> payload, bool key)
 {
-    s.FrameCount = std::max(s.FrameCount, 0);
-    s.AudioChunkCount = std::max(s.AudioChunkCount, 0);
-    MicroSecPerFrame(s); // a movie header that cannot be written fails before the file exists
-    s.OutputFile = File::Create(s.BaseName + ".avi");
-    s.OutputFile.SetWriteLimit(s.OutputLimit);
-    s.OutputsOpen = true;
-    s.AviOutput = true;
-    s.RiffList.emplace();
-    s.RiffList->StartRiff(s.OutputFile, riff::kAVI);
-    WriteHeaderList(s);
-    s.MoviList.emplace(s.OutputFile, riff::kMovi);
-    PrepareIndex(s);
-    // Index offsets count from the "movi" list's type.
-    s.MoviStart = static_cast<std::int32_t>(s.OutputFile.Position() - riff::ListHead::kTypeBytes);
+    AddChunk(VideoTag, key ? riff::kAviifKeyframe : 0u, payload);
 }
 
-void AddVideoFrame(TAVISaver& s, std::span<const std::uint8_t> payload, bool key)
+void AviWriter::AddAudioChunk(std::span<const std::uint8_t> pcm)
 {
-    AddChunk(s, s.VideoTag, key ? riff::kAviifKeyframe : 0u, payload);
+    AddChunk(AudioTag, riff::kAviifKeyframe, pcm);
 }
 
-void AddAudioChunk(TAVISaver& s)
+void AviWriter::Flush()
 {
-    AddChunk(s, s.AudioTag, riff::kAviifKeyframe, PcmBytes(s));
+    OutputFile.Flush();
 }
 
-void WriteWaveFormat(TAVISaver& s)
+void AviWriter::Finish()
 {
-    riff::WaveFormat f;
-    f.Channels = U16(s.Channels);
-    f.SamplesPerSec = U32(s.SampleRate);
-    f.BlockAlign = U16((s.BitsPerSample >> 3) * s.Channels);
-    f.AvgBytesPerSec = f.BlockAlign * U32(s.SampleRate);
-    f.BitsPerSample = U16(s.BitsPerSample);
-    s.OutputFile.Write(riff::ToBytes(f));
-}
-
-void FinishFile(TAVISaver& s)
-{
-    if (!s.OutputsOpen)
-        return;
-    if (s.DataChunk) {
-        s.DataChunk->Finish(s.OutputFile);
-        s.DataChunk.reset();
+    if (MoviList) {
+        MoviList->Finish(OutputFile);
+        MoviList.reset();
     }
-    if (s.MoviList) {
-        s.MoviList->Finish(s.OutputFile);
-        s.MoviList.reset();
+    if (IndexTable) {
+        WriteIndex();
+        IndexTable.reset();
     }
-    if (s.IndexTable) {
-        WriteIndex(s);
-        s.IndexTable.reset();
+    if (RiffList) {
+        RiffList->Finish(OutputFile);
+        RiffList.reset();
     }
-    if (s.RiffList) {
-        s.RiffList->Finish(s.OutputFile);
-        s.RiffList.reset();
-    }
-    s.OutputFile.Close();
+    OutputFile.Close();
 }
 
-void AbandonFile(TAVISaver& s) noexcept
+void AviWriter::Abandon() noexcept
 {
-    if (!s.OutputsOpen || !s.OutputFile.IsOpen())
+    if (!OutputFile.IsOpen())
         return;
     try {
-        FinishFile(s);
+        Finish();
         return;
     } catch (...) {
     }
     // Finishing stopped half way (a full disk): at least make the outer size match the file.
     try {
-        if (s.RiffList)
-            s.RiffList->Finish(s.OutputFile);
+        if (RiffList)
+            RiffList->Finish(OutputFile);
     } catch (...) {
     }
-    s.OutputFile = File();
+    OutputFile = File();
 }
 
 } // namespace spoolcat

@@ -2,24 +2,80 @@
 // the frames copied byte for byte and the decoded audio, and an "idx1" index.
 #pragma once
 
+#include "writers/PcmFormat.h"
+#include "writers/RiffChunk.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace spoolcat {
 
-class TAVISaver;
+// The movie header's values as the AVI's headers take them. The frame rectangle is left, top,
+// right (FrameWidth) and bottom (FrameHeight); frames per second are FrameRate / FrameScale.
+struct VideoFormat {
+    std::int32_t FrameRate = 0;
+    std::int32_t FrameScale = 0;
+    std::int32_t FrameTop = 0;
+    std::int32_t FrameLeft = 0;
+    std::int32_t FrameHeight = 0;
+    std::int32_t FrameWidth = 0;
+    std::int32_t MaxFrameSize = 0;
+    std::int32_t FrameCount = 0;
+};
 
-// Creates BaseName.avi and writes everything up to the start of the "movi" list.
-void OpenAvi(TAVISaver& state);
-// Writes one "00dc" chunk and its index entry (flags 16 for a key frame).
-void AddVideoFrame(TAVISaver& state, std::span<const std::uint8_t> payload, bool key);
-// Writes the PCM hand-over as one "01wb" chunk and its index entry.
-void AddAudioChunk(TAVISaver& state);
-// The 18-byte WAVEFORMATEX of the state's audio, at the current position.
-void WriteWaveFormat(TAVISaver& state);
-// Finishes the open lists and chunks, writes the index and closes the file (AVI or WAV).
-void FinishFile(TAVISaver& state);
-// After a failure: finishes what it can of the open output and closes it; never throws.
-void AbandonFile(TAVISaver& state) noexcept;
+// One "idx1" entry; written as four little-endian 32-bit numbers.
+struct AviIndexEntry {
+    FourCC ChunkId = 0;
+    std::uint32_t Flags = 0;
+    std::uint32_t Offset = 0;
+    std::uint32_t Size = 0;
+};
+
+class AviWriter {
+public:
+    // Creates the file and writes everything up to the start of the "movi" list: the video
+    // stream, and an audio stream when `audio` is given. indexRoom entries are announced for the
+    // index. A video format the headers cannot express (a frame rate of 0) throws OutputError
+    // before the file exists. No write takes the file past `limit` bytes.
+    AviWriter(const std::string& fileName, const VideoFormat& video, const std::optional<PcmFormat>& audio,
+              std::int64_t indexRoom, std::int64_t limit = kMaxOutputBytes);
+
+    // Writes one "00dc" chunk and its index entry (flags 16 for a key frame).
+    void AddVideoFrame(std::span<const std::uint8_t> payload, bool key);
+    // Writes one "01wb" chunk of interleaved 16-bit samples and its index entry.
+    void AddAudioChunk(std::span<const std::uint8_t> pcm);
+
+    // Whether the file was opened with an audio stream to take audio chunks.
+    bool HasAudioStream() const noexcept { return AudioTag != 0; }
+    // The output position that index offsets count from: the "movi" list's type.
+    std::int32_t MoviStartPosition() const noexcept { return MoviStart; }
+
+    // Writes out what is buffered, so that a file that cannot be written fails now.
+    void Flush();
+    // Finishes the lists, writes the index and closes the file.
+    void Finish();
+    // After a failure: finishes what it can and closes the file; never throws.
+    void Abandon() noexcept;
+
+private:
+    void WriteHeaderList(const VideoFormat& video, const std::optional<PcmFormat>& audio);
+    void PrepareIndex(std::int64_t room);
+    void EnsureRoomFor(std::size_t payloadSize) const;
+    void AddChunk(FourCC id, std::uint32_t flags, std::span<const std::uint8_t> payload);
+    void WriteIndex();
+
+    File OutputFile;
+    std::int64_t OutputLimit;
+    std::optional<TRIFFList> RiffList; // each chunk object lives until its chunk is finished
+    std::optional<TRIFFList> MoviList;
+    // The index: no table while none was announced and no chunk was written.
+    std::optional<std::vector<AviIndexEntry>> IndexTable;
+    std::int32_t MoviStart = 0;
+    FourCC VideoTag = 0;
+    FourCC AudioTag = 0; // 0 unless the file has an audio stream
+};
 
 } // namespace spoolcat

@@ -1,30 +1,84 @@
-// WAV writer; the file is finished by FinishFile, shared with the AVI writer.
+// WAV writer, and the WAVEFORMATEX that the AVI's audio stream shares with it.
 #include "writers/WavWriter.h"
-
-#include "driver/AVISaver.h"
-#include "writers/AviWriter.h"
 
 #include "riff/Wave.h"
 
 namespace spoolcat {
 
-void OpenWav(TAVISaver& s)
+namespace {
+
+std::uint32_t U32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
+
+} // namespace
+
+void WriteWaveFormat(File& file, const PcmFormat& format)
 {
-    s.OutputFile = File::Create(s.BaseName + ".wav");
-    s.OutputFile.SetWriteLimit(s.OutputLimit);
-    s.OutputsOpen = true;
-    s.RiffList.emplace();
-    s.RiffList->StartRiff(s.OutputFile, ea::riff::kWAVE);
-    TRIFFChunk fmt(s.OutputFile, ea::riff::kFmt);
-    WriteWaveFormat(s);
-    fmt.Finish(s.OutputFile);
-    s.DataChunk.emplace(s.OutputFile, ea::riff::kData);
-    s.IndexTable.reset();
+    ea::riff::WaveFormat f;
+    f.Channels = U16(format.Channels);
+    f.SamplesPerSec = U32(format.SampleRate);
+    f.BlockAlign = U16((format.BitsPerSample >> 3) * format.Channels);
+    f.AvgBytesPerSec = f.BlockAlign * U32(format.SampleRate);
+    f.BitsPerSample = U16(format.BitsPerSample);
+    file.Write(ea::riff::ToBytes(f));
 }
 
-void AppendPcm(TAVISaver& s)
+WavWriter::WavWriter(const std::string& fileName, const PcmFormat& format, std::int64_t limit)
+    : OutputFile(File::Create(fileName))
 {
-    s.OutputFile.Write(PcmBytes(s));
+    OutputFile.SetWriteLimit(limit);
+    try {
+        RiffList.emplace();
+        RiffList->StartRiff(OutputFile, ea::riff::kWAVE);
+        TRIFFChunk fmt(OutputFile, ea::riff::kFmt);
+        WriteWaveFormat(OutputFile, format);
+        fmt.Finish(OutputFile);
+        DataChunk.emplace(OutputFile, ea::riff::kData);
+    } catch (...) {
+        Abandon(); // the file keeps what was written, its outer size made right where it can be
+        throw;
+    }
+}
+
+void WavWriter::AppendPcm(std::span<const std::uint8_t> pcm)
+{
+    OutputFile.Write(pcm);
+}
+
+void WavWriter::Flush()
+{
+    OutputFile.Flush();
+}
+
+void WavWriter::Finish()
+{
+    if (DataChunk) {
+        DataChunk->Finish(OutputFile);
+        DataChunk.reset();
+    }
+    if (RiffList) {
+        RiffList->Finish(OutputFile);
+        RiffList.reset();
+    }
+    OutputFile.Close();
+}
+
+void WavWriter::Abandon() noexcept
+{
+    if (!OutputFile.IsOpen())
+        return;
+    try {
+        Finish();
+        return;
+    } catch (...) {
+    }
+    // Finishing stopped half way (a full disk): at least make the outer size match the file.
+    try {
+        if (RiffList)
+            RiffList->Finish(OutputFile);
+    } catch (...) {
+    }
+    OutputFile = File();
 }
 
 } // namespace spoolcat

@@ -2,7 +2,7 @@
 // for byte, ffmpeg decoding the AVI as it decodes the movie) and EA-XA streams from the test
 // encoder, whose decoded samples must equal ffmpeg's.
 #include "support/EaStream.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/ScratchDir.h"
 #include "support/Command.h"
 #include "support/Files.h"
@@ -96,7 +96,7 @@ AviContents ReadAvi(const Bytes& avi)
     const auto movi = eatest::FindChunk(avi, 12, avi.size(), "LIST", "movi");
     if (!movi)
         return contents;
-    for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Offset + 4, movi->Offset + movi->Size)) {
+    for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Children(), movi->End())) {
         const Bytes payload(avi.begin() + static_cast<std::ptrdiff_t>(e.Offset), avi.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size));
         if (e.Id == "00dc")
             contents.Frames.push_back(payload);
@@ -105,10 +105,9 @@ AviContents ReadAvi(const Bytes& avi)
             contents.Audio.insert(contents.Audio.end(), pcm.begin(), pcm.end());
         }
     }
-    if (const auto idx1 = eatest::FindChunk(avi, 12, avi.size(), "idx1"))
-        for (std::size_t at = idx1->Offset; at < idx1->Offset + idx1->Size; at += 16)
-            if (eatest::FourCCAt(avi, at) == "00dc")
-                contents.Keys.push_back(eatest::LE32(avi, at + 4) == 16);
+    for (const ea::riff::IndexEntry& e : eatest::Idx1Entries(avi))
+        if (e.ChunkId == ea::MakeFourCC("00dc"))
+            contents.Keys.push_back(e.Flags == ea::riff::kAviifKeyframe);
     return contents;
 }
 

@@ -5,7 +5,7 @@
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
 
-#include "audio/MpegAudio.h"
+#include "codec/layer3/EaStreamDecoder.h"
 #include "codec/layer3/Layer3Decoder.h"
 #include "support/EaStream.h"
 
@@ -44,7 +44,7 @@ public:
     std::vector<std::int16_t> ChunkPayload(const std::vector<std::uint8_t>& payload)
     {
         std::vector<std::int16_t> pcm;
-        spoolcat::DecodeMpegPayload(*decoder_, payload, channels_, left_, right_, pcm);
+        layer3::DecodeEaPayload(*decoder_, payload, channels_, left_, right_, pcm);
         EXPECT_EQ(pcm.size() % static_cast<std::size_t>(channels_), 0u);
         return pcm;
     }
@@ -54,8 +54,8 @@ public:
 private:
     int channels_;
     std::unique_ptr<layer3::Layer3Decoder> decoder_ = std::make_unique<layer3::Layer3Decoder>();
-    std::vector<float> left_ = std::vector<float>(spoolcat::kMpegOutSamples);
-    std::vector<float> right_ = std::vector<float>(spoolcat::kMpegOutSamples);
+    std::vector<float> left_ = std::vector<float>(layer3::kEaOutSamples);
+    std::vector<float> right_ = std::vector<float>(layer3::kEaOutSamples);
 };
 
 TEST(Decoder, FourSilentFramesWithAPcmBlock)
@@ -183,7 +183,7 @@ TEST(Glue, SampleConversionClipsAndTruncates)
         {40000.0f, 32767}, {-0.5f, 0},          {-32768.0f, -32768}, {std::numeric_limits<float>::quiet_NaN(), -32768},
     };
     for (const auto& [v, expected] : cases)
-        EXPECT_EQ(spoolcat::MpegSampleToPcm(v), expected) << v;
+        EXPECT_EQ(layer3::ToPcm16(v), expected) << v;
 }
 
 TEST(Glue, StereoChunkInterleavesLeftBeforeRight)

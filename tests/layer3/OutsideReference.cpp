@@ -29,7 +29,7 @@ AviContents ReadAvi(const std::filesystem::path& avi)
     const auto movi = eatest::FindChunk(file, 12, file.size(), "LIST", "movi");
     if (!movi)
         return contents;
-    for (const auto& e : eatest::RiffChildren(file, movi->Offset + 4, movi->Offset + movi->Size)) {
+    for (const auto& e : eatest::RiffChildren(file, movi->Children(), movi->End())) {
         const eatest::Bytes payload(file.begin() + static_cast<std::ptrdiff_t>(e.Offset),
                                     file.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size));
         if (e.Id == "00dc") {

@@ -3,7 +3,7 @@
 // our 16-bit output against mpg123's float decode.
 #pragma once
 
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/Command.h"
 #include "support/Files.h"
 

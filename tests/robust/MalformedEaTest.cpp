@@ -3,7 +3,7 @@
 // their end byte. Each case says what the run leaves: console, exit status and output files.
 #include "support/EaStream.h"
 #include "support/FrameBuilder.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "driver/DecodeFile.h"
 #include "support/ValidFixtures.h"
 #include "support/ScratchDir.h"
@@ -116,7 +116,7 @@ Entries MoviChunks(const Bytes& avi)
 {
     Entries chunks;
     if (const auto movi = eatest::FindChunk(avi, 12, avi.size(), "LIST", "movi"))
-        for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Offset + 4, movi->Offset + movi->Size))
+        for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Children(), movi->End()))
             chunks.emplace_back(e.Id, Bytes(avi.begin() + static_cast<std::ptrdiff_t>(e.Offset),
                                             avi.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size)));
     return chunks;
@@ -125,9 +125,8 @@ Entries MoviChunks(const Bytes& avi)
 std::vector<std::uint32_t> IndexFlags(const Bytes& avi)
 {
     std::vector<std::uint32_t> flags;
-    if (const auto idx1 = eatest::FindChunk(avi, 12, avi.size(), "idx1"))
-        for (std::size_t at = idx1->Offset; at + 16 <= idx1->Offset + idx1->Size; at += 16)
-            flags.push_back(eatest::LE32(avi, at + 4));
+    for (const ea::riff::IndexEntry& e : eatest::Idx1Entries(avi))
+        flags.push_back(e.Flags);
     return flags;
 }
 

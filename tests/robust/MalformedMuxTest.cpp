@@ -8,6 +8,7 @@
 #include "support/EaMovie.h"
 #include "support/ProgressSinks.h"
 #include "support/EaStream.h"
+#include "support/RiffWalker.h"
 
 #include <gtest/gtest.h>
 
@@ -21,47 +22,12 @@ using eatest::MuxFixture;
 
 namespace {
 
-// A chunk of a RIFF file: where its head starts and its payload ends, its id and list type.
-struct RiffNode {
-    std::string Id;
-    std::string Type; // "LIST"/"RIFF" only
-    std::size_t Start = 0;
-    std::size_t End = 0;
-};
-
-std::string Text(const Bytes& b, std::size_t at) { return {b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4)}; }
-
-// Every chunk of a RIFF file, lists before their contents, in file order (sizes as they stand).
-void WalkRiff(const Bytes& b, std::size_t at, std::size_t end, std::vector<RiffNode>& nodes)
-{
-    end = std::min(end, b.size());
-    while (at + 8 <= end) {
-        RiffNode n{Text(b, at), "", at, at + 8 + ea::LoadLE32(b.data() + at + 4)};
-        const bool list = (n.Id == "RIFF" || n.Id == "LIST") && at + 12 <= end;
-        if (list)
-            n.Type = Text(b, at + 8);
-        nodes.push_back(n);
-        if (list)
-            WalkRiff(b, at + 12, n.End, nodes);
-        at = n.End + (n.End & 1);
-    }
-}
-
-std::vector<RiffNode> RiffTree(const Bytes& b)
-{
-    std::vector<RiffNode> nodes;
-    WalkRiff(b, 0, b.size(), nodes);
-    return nodes;
-}
-
-// The first chunk with that id or list type (nth: the one after n others).
-RiffNode Node(const std::vector<RiffNode>& tree, const std::string& name, std::size_t nth = 0)
-{
-    for (const RiffNode& n : tree)
-        if ((n.Id == name || n.Type == name) && nth-- == 0)
-            return n;
-    throw std::invalid_argument("no chunk " + name);
-}
+using eatest::ChunkNamed;
+using eatest::FourCCAt;
+using eatest::RiffEntry;
+using eatest::RiffTree;
+using ea::riff::IndexEntry;
+using ea::riff::IndexHeader;
 
 void SetLE32(Bytes& b, std::size_t at, std::uint32_t v) { ea::StoreLE32(b.data() + at, v); }
 
@@ -133,11 +99,11 @@ const std::string kWrongSound = "Wrong sound data!";
 // k-th video entry marks the k-th frame.
 void KeepMarksOfEntries(MuxFixture& m, const Bytes& avi, std::size_t entries)
 {
-    const RiffNode idx1 = Node(RiffTree(avi), "idx1");
+    const RiffEntry idx1 = ChunkNamed(RiffTree(avi), "idx1");
     const std::string videoTag = ea::FourCCText(eatest::VideoTag(m.Recipe)).data();
     std::size_t marked = 0;
-    for (std::size_t e = 0; e < entries && idx1.Start + 8 + 16 * (e + 1) <= idx1.End; ++e)
-        marked += Text(avi, idx1.Start + 8 + 16 * e) == videoTag;
+    for (std::size_t e = 0; e < entries && idx1.Offset + IndexEntry::kBytes * (e + 1) <= idx1.End(); ++e)
+        marked += FourCCAt(avi, idx1.Offset + IndexEntry::kBytes * e) == videoTag;
     for (std::size_t i = marked; i < m.Frames.size(); ++i)
         m.Frames[i].Key = false;
 }
@@ -165,16 +131,16 @@ std::size_t FramesBeforePart(const MuxFixture& m, std::size_t part)
 
 // An OpenDML fixture cut after its first "movi" list: the frames of the parts before the cut, or,
 // from the fourth byte of an "AVIX" part ("RIFF" there) up to its end, an error naming the part.
-void ExpectOpenDmlCut(const Converted& c, const MuxFixture& m, const std::vector<RiffNode>& tree, std::size_t cut)
+void ExpectOpenDmlCut(const Converted& c, const MuxFixture& m, const std::vector<RiffEntry>& tree, std::size_t cut)
 {
     std::size_t part = 0;
     for (; part < m.Recipe.AvixStarts.size(); ++part) {
-        const RiffNode avix = Node(tree, "AVIX", part);
-        if (cut < avix.End) {
-            if (cut < avix.Start + 4)
+        const RiffEntry avix = ChunkNamed(tree, "AVIX", part);
+        if (cut < avix.End()) {
+            if (cut < avix.Head() + 4)
                 ExpectMovie(c, FirstFramesMovie(m, FramesBeforePart(m, part)), !m.Audio.empty());
             else
-                ExpectError(c, "the RIFF part at " + std::to_string(avix.Start), !m.Audio.empty());
+                ExpectError(c, "the RIFF part at " + std::to_string(avix.Head()), !m.Audio.empty());
             return;
         }
     }
@@ -209,31 +175,31 @@ TEST(MalformedMux, AviCutAtEveryChunkBoundaryAndInside)
     // indexes are whole; a cut from the fourth byte of an "AVIX" part on is an error.
     for (const MuxFixture& m : eatest::MuxFixtures()) {
         const Bytes avi = m.Avi();
-        const std::vector<RiffNode> tree = RiffTree(avi);
-        const std::size_t hdrlEnd = Node(tree, "hdrl").End;
-        const RiffNode movi = Node(tree, "movi");
-        const RiffNode idx1 = Node(tree, "idx1");
+        const std::vector<RiffEntry> tree = RiffTree(avi);
+        const std::size_t hdrlEnd = ChunkNamed(tree, "hdrl").End();
+        const RiffEntry movi = ChunkNamed(tree, "movi");
+        const RiffEntry idx1 = ChunkNamed(tree, "idx1");
         const bool openDml = !m.Recipe.AvixStarts.empty();
         std::vector<std::size_t> starts;
-        for (const RiffNode& n : tree)
-            starts.push_back(n.Start);
+        for (const RiffEntry& n : tree)
+            starts.push_back(n.Head());
         for (std::size_t cut : CutPoints(starts, avi.size())) {
             SCOPED_TRACE(m.Name + " cut at " + std::to_string(cut) + " of " + std::to_string(avi.size()));
             const Bytes cutAvi(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(cut));
             const Converted c = Convert(cutAvi, AudioOf(m));
             if (cut < hdrlEnd)
                 ExpectError(c, kNotAvi, !m.Audio.empty());
-            else if (cut < movi.Start + 12)
+            else if (cut < movi.Children())
                 ExpectError(c, kNoMovi, !m.Audio.empty());
-            else if (cut < movi.End)
+            else if (cut < movi.End())
                 ExpectError(c, kMoviCut, !m.Audio.empty());
             else if (openDml)
                 ExpectOpenDmlCut(c, m, tree, cut);
-            else if (cut < idx1.Start + 8)
+            else if (cut < idx1.Offset)
                 ExpectError(c, kNoIndex, !m.Audio.empty());
             else {
                 MuxFixture expected = m;
-                KeepMarksOfEntries(expected, avi, (cut - idx1.Start - 8) / 16);
+                KeepMarksOfEntries(expected, avi, (cut - idx1.Offset) / IndexEntry::kBytes);
                 ExpectMovie(c, expected.ExpectedMovie(), !m.Audio.empty());
             }
 
@@ -301,15 +267,15 @@ TEST(MalformedMux, SizesCountsAndOffsets)
         std::function<void(Bytes& movie)> Movie = {};       // a change of that movie
     };
     const MuxFixture m = eatest::MuxFixtures().front();
-    const std::vector<RiffNode> tree = RiffTree(m.Avi());
+    const std::vector<RiffEntry> tree = RiffTree(m.Avi());
     const auto aviSize = [](const std::string& chunk, std::uint32_t size, std::size_t nth = 0) {
-        return [=](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, Node(RiffTree(avi), chunk, nth).Start + 4, size); };
+        return [=](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, ChunkNamed(RiffTree(avi), chunk, nth).Head() + 4, size); };
     };
     const auto indexSize = [](std::uint32_t size) {
         return [=](Bytes& avi, Bytes&, MuxFixture& e) {
-            const RiffNode idx1 = Node(RiffTree(avi), "idx1");
-            KeepMarksOfEntries(e, avi, std::min<std::size_t>(size, idx1.End - idx1.Start - 8) / 16);
-            SetLE32(avi, idx1.Start + 4, size);
+            const RiffEntry idx1 = ChunkNamed(RiffTree(avi), "idx1");
+            KeepMarksOfEntries(e, avi, std::min<std::size_t>(size, idx1.Size) / IndexEntry::kBytes);
+            SetLE32(avi, idx1.Head() + 4, size);
         };
     };
     // The audio chunk after "SCHl" and "SCCl", and where it starts in the audio file.
@@ -333,16 +299,16 @@ TEST(MalformedMux, SizesCountsAndOffsets)
         {"second frame size 0x7FFFFFFF", aviSize("00dc", 0x7FFFFFFF, 1), kPastList},
         {"idx1 size 0: no key frames", indexSize(0)},
         {"idx1 size 7: no key frames", indexSize(7)},
-        {"idx1 size odd, the last entry cut", indexSize(static_cast<std::uint32_t>(Node(tree, "idx1").End - Node(tree, "idx1").Start - 8 - 15))},
+        {"idx1 size odd, the last entry cut", indexSize(ChunkNamed(tree, "idx1").Size - 15)},
         {"idx1 size 0xFFFFFFFF: the entries up to the end of the file", indexSize(0xFFFFFFFF)},
         {"idx1 offsets byte-swapped: the marks go by order",
          [](Bytes& avi, Bytes&, MuxFixture&) {
-             const RiffNode idx1 = Node(RiffTree(avi), "idx1");
-             for (std::size_t at = idx1.Start + 8; at + 16 <= idx1.End; at += 16)
+             const RiffEntry idx1 = ChunkNamed(RiffTree(avi), "idx1");
+             for (std::size_t at = idx1.Offset; at + IndexEntry::kBytes <= idx1.End(); at += IndexEntry::kBytes)
                  SetLE32(avi, at + 8, ea::ByteSwap32(ea::LoadLE32(avi.data() + at + 8)));
          }},
         {"strh length 0xFFFFFFFF: copied into the movie header",
-         [](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, Node(RiffTree(avi), "strh").Start + 8 + 32, 0xFFFFFFFF); },
+         [](Bytes& avi, Bytes&, MuxFixture&) { SetLE32(avi, ChunkNamed(RiffTree(avi), "strh").Offset + 32, 0xFFFFFFFF); },
          "", [](Bytes& movie) { ea::StoreLE32(movie.data() + 16, 0xFFFFFFFF); }},
         {"SCCl count byte-swapped: copied as it is",
          [&m](Bytes&, Bytes& audio, MuxFixture& e) {
@@ -397,46 +363,46 @@ TEST(MalformedMux, OpenDmlPartsAndIndexes)
     const MuxFixture m =
         *std::find_if(all.begin(), all.end(), [](const MuxFixture& f) { return f.Name == "opendml-three-parts"; });
     const Bytes avi = m.Avi();
-    const std::vector<RiffNode> tree = RiffTree(avi);
-    const std::size_t super = Node(tree, "indx").Start + 8 + 24; // the first super index entry
-    const RiffNode ix1 = Node(tree, "ix00", 1);
-    const RiffNode part1 = Node(tree, "AVIX", 0);
-    const RiffNode part2 = Node(tree, "AVIX", 1);
+    const std::vector<RiffEntry> tree = RiffTree(avi);
+    const std::size_t super = ChunkNamed(tree, "indx").Offset + IndexHeader::kBytes; // the first super index entry
+    const RiffEntry ix1 = ChunkNamed(tree, "ix00", 1);
+    const RiffEntry part1 = ChunkNamed(tree, "AVIX", 0);
+    const RiffEntry part2 = ChunkNamed(tree, "AVIX", 1);
     const auto set32 = [](std::size_t at, std::uint32_t v) { return [=](Bytes& b) { SetLE32(b, at, v); }; };
     const auto setId = [](std::size_t at, const char* id) {
         return [=](Bytes& b) { SetLE32(b, at, ea::MakeFourCC(id)); };
     };
     const auto superOffset = [=](std::size_t entry, std::uint64_t offset) {
-        return [=](Bytes& b) { ea::StoreLE64(b.data() + super + 16 * entry, offset); };
+        return [=](Bytes& b) { ea::StoreLE64(b.data() + super + ea::riff::SuperIndexEntry::kBytes * entry, offset); };
     };
     const auto append = [](Bytes tail) { return [=](Bytes& b) { b.insert(b.end(), tail.begin(), tail.end()); }; };
-    const std::string partAt1 = "the RIFF part at " + std::to_string(part1.Start);
+    const std::string partAt1 = "the RIFF part at " + std::to_string(part1.Head());
 
     const std::vector<Case> cases = {
         {"indx entries in use 0xFFFFFFFF: those its chunk holds", set32(super - 20, 0xFFFFFFFF)},
         {"indx entries in use 0: no super index, so idx1 marks the first part only", set32(super - 20, 0), {3, 4}},
         {"indx of 3 longs an entry: no super index",
-         [=](Bytes& b) { ea::StoreLE16(b.data() + super - 24, 3); }, {3, 4}},
+         [=](Bytes& b) { ea::StoreLE16(b.data() + super - IndexHeader::kBytes, 3); }, {3, 4}},
         {"indx entries in use 2: the last part unmarked", set32(super - 20, 2), {4}},
         {"second super entry past the file (bit 32 set): the marks end",
-         superOffset(1, (1ull << 32) + ix1.Start), {3, 4}},
-        {"second super entry at a frame: the marks end", superOffset(1, Node(tree, "00dc", 2).Start), {3, 4}},
-        {"third super entry repeats the second: the marks end", superOffset(2, ix1.Start), {4}},
-        {"second standard index of another stream: the marks end", setId(ix1.Start + 16, "01wb"), {3, 4}},
-        {"second standard index entries in use 0xFFFFFFFF: those its chunk holds", set32(ix1.Start + 12, 0xFFFFFFFF)},
-        {"second standard index size 0xFFFFFFFF", set32(ix1.Start + 4, 0xFFFFFFFF), {}, kPastList},
-        {"last part's first frame size 0x7FFFFFFF", set32(Node(tree, "00dc", 4).Start + 4, 0x7FFFFFFF), {}, kPastList},
-        {"second part size 0xFFFFFFFF", set32(part1.Start + 4, 0xFFFFFFFF), {},
+         superOffset(1, (1ull << 32) + ix1.Head()), {3, 4}},
+        {"second super entry at a frame: the marks end", superOffset(1, ChunkNamed(tree, "00dc", 2).Head()), {3, 4}},
+        {"third super entry repeats the second: the marks end", superOffset(2, ix1.Head()), {4}},
+        {"second standard index of another stream: the marks end", setId(ix1.Offset + 8, "01wb"), {3, 4}},
+        {"second standard index entries in use 0xFFFFFFFF: those its chunk holds", set32(ix1.Offset + 4, 0xFFFFFFFF)},
+        {"second standard index size 0xFFFFFFFF", set32(ix1.Head() + 4, 0xFFFFFFFF), {}, kPastList},
+        {"last part's first frame size 0x7FFFFFFF", set32(ChunkNamed(tree, "00dc", 4).Head() + 4, 0x7FFFFFFF), {}, kPastList},
+        {"second part size 0xFFFFFFFF", set32(part1.Head() + 4, 0xFFFFFFFF), {},
          partAt1 + " runs past the end of the file"},
-        {"second part size 0", set32(part1.Start + 4, 0), {}, partAt1 + " has no \"movi\" list"},
-        {"second part's movi list renamed", setId(Node(tree, "movi", 1).Start + 8, "movj"), {},
+        {"second part size 0", set32(part1.Head() + 4, 0), {}, partAt1 + " has no \"movi\" list"},
+        {"second part's movi list renamed", setId(ChunkNamed(tree, "movi", 1).Offset, "movj"), {},
          partAt1 + " has no \"movi\" list"},
-        {"third part of form AVIY: the frames end before it", setId(part2.Start + 8, "AVIY"), {}, "", 4},
+        {"third part of form AVIY: the frames end before it", setId(part2.Offset, "AVIY"), {}, "", 4},
         {"ten zero bytes after the last part: left unread", append(Bytes(10, 0))},
         {"another AVI after the last part: left unread", append(m.Avi())},
         {"a RIFF head cut after the last part", append(Bytes{'R', 'I', 'F', 'F', 100, 0, 0, 0}), {},
          "the RIFF part at " + std::to_string(avi.size()) + " is cut short by the end of the file"},
-        {"dmlh total 0xFFFFFFFF: copied into the movie header", set32(Node(tree, "dmlh").Start + 8, 0xFFFFFFFF), {},
+        {"dmlh total 0xFFFFFFFF: copied into the movie header", set32(ChunkNamed(tree, "dmlh").Offset, 0xFFFFFFFF), {},
          "", 6,
          [](Bytes& movie) { ea::StoreLE32(movie.data() + 16, 0xFFFFFFFF); }},
         // The first part then reaches to the end of the file, over the other parts' heads.

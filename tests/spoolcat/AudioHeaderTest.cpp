@@ -1,7 +1,8 @@
 // The tagged audio header: items, markers, long lengths, the end of the payload, the codec and
 // channel checks with their messages, and the byte order each header sets for its stream.
-#include "audio/AudioHeader.h"
 #include "driver/AVISaver.h"
+#include "driver/StreamAudio.h"
+#include "ea/AudioHeader.h"
 #include "support/Files.h"
 #include "support/EaStream.h"
 
@@ -108,16 +109,52 @@ TEST(AudioHeader, ByteOrderAndHistoryBelongToTheStreamHeader)
     EXPECT_FALSE(s.BigEndianStream);
 }
 
-TEST(AudioHeader, ReadBE)
+TEST(AudioHeader, BigEndianValuesOfAnyLength)
 {
     const Bytes b{0x12, 0x34, 0x56, 0x78, 0x9A};
-    std::size_t cursor = 0;
-    EXPECT_EQ(ReadBE(b, cursor, 0), 0u);
-    EXPECT_EQ(cursor, 0u);
-    EXPECT_EQ(ReadBE(b, cursor, -3), 0u);
-    EXPECT_EQ(ReadBE(b, cursor, 2), 0x1234u);
-    EXPECT_EQ(cursor, 2u);
-    cursor = 0;
-    EXPECT_EQ(ReadBE(b, cursor, 5), 0x3456789Au);
-    EXPECT_EQ(cursor, 5u);
+    const std::span<const std::uint8_t> all(b);
+    EXPECT_EQ(ea::LoadBE(all.first(0)), 0u);
+    EXPECT_EQ(ea::LoadBE(all.first(2)), 0x1234u);
+    EXPECT_EQ(ea::LoadBE(all), 0x3456789Au);
+}
+
+// What the writer stores reads back as the same format, in both header kinds; the values take
+// the fewest bytes, and a value over 255 bytes long takes the long length form.
+TEST(AudioHeader, WrittenHeadersReadBack)
+{
+    const auto format = [](ea::HeaderMarker marker, std::int32_t channels, std::int32_t rate, std::int32_t codec,
+                           std::int32_t revision, std::int32_t samples) {
+        ea::AudioFormat f;
+        f.Marker = marker;
+        f.Channels = channels;
+        f.SampleRate = rate;
+        f.Codec = codec;
+        f.Revision = revision;
+        f.SampleCount = samples;
+        return f;
+    };
+    const ea::AudioFormat cases[] = {
+        format(ea::HeaderMarker::GSTR, 2, 32000, 10, 3, 160000),
+        format(ea::HeaderMarker::PT, 1, 22050, 23, 0, 0),
+        format(ea::HeaderMarker::PT, 6, 48000, 10, 1, 0x7FFFFFFF),
+    };
+    for (const ea::AudioFormat& f : cases) {
+        const auto read = ea::LoadAudioHeader(ea::StoreAudioHeader(f));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->Marker, f.Marker);
+        EXPECT_EQ(read->Channels, f.Channels);
+        EXPECT_EQ(read->SampleRate, f.SampleRate);
+        EXPECT_EQ(read->Codec, f.Codec);
+        EXPECT_EQ(read->Revision, f.Revision);
+        EXPECT_EQ(read->SampleCount, f.SampleCount);
+    }
+    EXPECT_EQ(ea::StoreAudioHeader(cases[0]),
+              (Bytes{'G', 'S', 'T', 'R', 1, 0, 0, 0, 0xFD, 0x80, 1, 3, 0x85, 3, 0x02, 0x71, 0x00, 0xA0, 1, 10,
+                     0x82, 1, 2, 0x84, 2, 0x7D, 0x00, 0xFF}));
+
+    const ea::AudioHeaderItem longItem{0x84, 16000, 300};
+    const Bytes stored = ea::StoreAudioHeader(ea::HeaderMarker::PT, std::span(&longItem, 1));
+    ASSERT_EQ(stored.size(), 4u + 1 + 2 + 4 + 300 + 1);
+    EXPECT_EQ(Bytes(stored.begin() + 5, stored.begin() + 11), (Bytes{0x84, 0xFF, 0, 0, 1, 0x2C}));
+    EXPECT_EQ(ea::LoadAudioHeader(stored)->SampleRate, 16000);
 }

@@ -1,10 +1,9 @@
 // AVI and WAV layout: header offsets and values, chunk order, index entries, the index growing
 // past its announced room, the size limit, and the WAV header.
-#include "RunError.h"
-#include "TestFiles.h"
+#include "driver/RunError.h"
+#include "support/RiffWalker.h"
 #include "driver/AVISaver.h"
-#include "writers/AviWriter.h"
-#include "writers/WavWriter.h"
+#include "driver/Outputs.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 
@@ -54,11 +53,8 @@ struct IndexEntry {
 std::vector<IndexEntry> Index(const Bytes& avi)
 {
     std::vector<IndexEntry> entries;
-    const auto idx1 = eatest::FindChunk(avi, 12, avi.size(), "idx1");
-    if (!idx1)
-        return entries;
-    for (std::size_t at = idx1->Offset; at + 16 <= idx1->Offset + idx1->Size; at += 16)
-        entries.push_back({FourCCAt(avi, at), LE32(avi, at + 4), LE32(avi, at + 8), LE32(avi, at + 12)});
+    for (const ea::riff::IndexEntry& e : eatest::Idx1Entries(avi))
+        entries.push_back({ea::FourCCText(e.ChunkId).data(), e.Flags, e.Offset, e.Size});
     return entries;
 }
 
@@ -82,7 +78,7 @@ TEST(AviWriter, LayoutWithAndWithoutAudio)
             SetAudio(s, 1, 22050, 100);
         s.AudioChunkCount = c.audio ? 1 : 0;
         OpenAvi(s);
-        EXPECT_EQ(s.MoviStart, static_cast<std::int32_t>(c.moviStart));
+        EXPECT_EQ(s.Avi->MoviStartPosition(), static_cast<std::int32_t>(c.moviStart));
         AddVideoFrame(s, kOdd, true);
         FinishFile(s);
 

@@ -1,8 +1,8 @@
 // The decoding run over files built in code: chunk order into the AVI, the step back after a late
 // count, outputs by stream kind, pad bytes, further streams, cut-off files, runs that must end,
 // and failures that still leave finished files.
-#include "RunError.h"
-#include "TestFiles.h"
+#include "driver/RunError.h"
+#include "support/RiffWalker.h"
 #include "driver/AVISaver.h"
 #include "driver/DecodeFile.h"
 #include "driver/DemuxStream.h"
@@ -67,7 +67,7 @@ std::vector<std::pair<std::string, Bytes>> MoviChunks(const Bytes& avi)
     const auto movi = eatest::FindChunk(avi, 12, avi.size(), "LIST", "movi");
     if (!movi)
         return chunks;
-    for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Offset + 4, movi->Offset + movi->Size))
+    for (const eatest::RiffEntry& e : eatest::RiffChildren(avi, movi->Children(), movi->End()))
         chunks.emplace_back(e.Id, Bytes(avi.begin() + static_cast<std::ptrdiff_t>(e.Offset),
                                         avi.begin() + static_cast<std::ptrdiff_t>(e.Offset + e.Size)));
     return chunks;
@@ -76,9 +76,8 @@ std::vector<std::pair<std::string, Bytes>> MoviChunks(const Bytes& avi)
 std::vector<std::pair<std::string, std::uint32_t>> IndexFlags(const Bytes& avi)
 {
     std::vector<std::pair<std::string, std::uint32_t>> flags;
-    if (const auto idx1 = eatest::FindChunk(avi, 12, avi.size(), "idx1"))
-        for (std::size_t at = idx1->Offset; at < idx1->Offset + idx1->Size; at += 16)
-            flags.emplace_back(FourCCAt(avi, at), LE32(avi, at + 4));
+    for (const ea::riff::IndexEntry& e : eatest::Idx1Entries(avi))
+        flags.emplace_back(ea::FourCCText(e.ChunkId).data(), e.Flags);
     return flags;
 }
 

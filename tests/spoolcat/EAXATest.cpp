@@ -1,7 +1,6 @@
 // EA-XA decoding: the predictor arithmetic, clamping, plain frames, chunk layouts by revision and
 // byte order, and chunks whose counts and offsets the payload does not back.
-#include "audio/EAXA.h"
-#include "driver/AVISaver.h"
+#include "codec/eaxa/EaxaDecoder.h"
 #include "support/Files.h"
 #include "support/EaStream.h"
 
@@ -9,7 +8,6 @@
 
 #include <cmath>
 
-using namespace spoolcat;
 using eatest::Bytes;
 using Pcm = std::vector<std::int16_t>;
 
@@ -54,18 +52,20 @@ Bytes ChunkPayload(std::uint32_t n, std::vector<Bytes> channels, int revision, b
     return p;
 }
 
-Pcm Decode(TAVISaver& s, const Bytes& payload)
-{
-    DecodeEAXA(s, payload);
-    EXPECT_EQ(s.PcmSize, static_cast<std::int32_t>(s.PcmBuffer.size() * 2));
-    return s.PcmBuffer;
-}
+// One stream: its layout and the history its chunks carry on.
+struct Stream {
+    explicit Stream(int channels, int revision = 2) : Format{channels, revision, false} {}
 
-TAVISaver& Stream(TAVISaver& s, int channels, int revision = 2)
+    eaxa::ChunkFormat Format;
+    std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> XAHistory{};
+    eaxa::DecodeStatus Status = eaxa::DecodeStatus::Decoded; // of the last chunk
+};
+
+Pcm Decode(Stream& s, const Bytes& payload)
 {
-    s.Channels = channels;
-    s.Revision = revision;
-    return s;
+    Pcm pcm{1, 2, 3}; // what a previous chunk left
+    s.Status = eaxa::DecodeChunk(s.Format, payload, s.XAHistory, pcm);
+    return pcm;
 }
 
 Bytes Cat(Bytes a, const Bytes& b)
@@ -100,8 +100,7 @@ TEST(EAXA, PredictorArithmetic)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TAVISaver s;
-        Stream(s, 1);
+        Stream s(1);
         s.XAHistory[0] = {c.h1, c.h2};
         const Pcm pcm = Decode(s, ChunkPayload(28, {AdpcmFrame(c.header, c.codes)}, 2));
         ASSERT_EQ(pcm.size(), 28u);
@@ -113,8 +112,7 @@ TEST(EAXA, PredictorArithmetic)
 
 TEST(EAXA, PlainFrameSetsTheHistoryFromItsHead)
 {
-    TAVISaver s;
-    Stream(s, 1);
+    Stream s(1);
     const Pcm pcm = Decode(s, ChunkPayload(56, {Cat(PcmFrame(1000, 0, -7), AdpcmFrame(0x10, {0}))}, 2));
     ASSERT_EQ(pcm.size(), 56u);
     EXPECT_EQ(pcm[27], -7);
@@ -123,8 +121,7 @@ TEST(EAXA, PlainFrameSetsTheHistoryFromItsHead)
 
 TEST(EAXA, SampleCounts)
 {
-    TAVISaver s;
-    Stream(s, 1);
+    Stream s(1);
     s.XAHistory[0] = {5, 6};
     EXPECT_TRUE(Decode(s, ChunkPayload(0, {AdpcmFrame(0x00, {1})}, 2)).empty());
     EXPECT_EQ(s.XAHistory[0].History1, 5);
@@ -145,9 +142,8 @@ TEST(EAXA, ChannelLayouts)
     };
     for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{3, true}}) {
         SCOPED_TRACE(c.revision);
-        TAVISaver s;
-        Stream(s, 2, c.revision);
-        s.BigEndianStream = c.bigEndian;
+        Stream s(2, c.revision);
+        s.Format.BigEndian = c.bigEndian;
         const Pcm pcm = Decode(s, ChunkPayload(28, {left, right}, c.revision, c.bigEndian));
         ASSERT_EQ(pcm.size(), 56u);
         EXPECT_EQ(pcm[0], 4096);
@@ -166,7 +162,9 @@ TEST(EAXA, PayloadsThatDoNotHoldTheirFrames)
         Bytes payload;
         std::size_t samples;
         Pcm head;
+        eaxa::DecodeStatus status = eaxa::DecodeStatus::Decoded;
     };
+    using enum eaxa::DecodeStatus;
     Bytes farOffset = ChunkPayload(28, {frame, frame}, 2);
     eatest::Append(farOffset, frame); // room for the count check
     ea::StoreLE32(farOffset.data() + 8, 0x7FFFFFF0);
@@ -178,16 +176,17 @@ TEST(EAXA, PayloadsThatDoNotHoldTheirFrames)
         {"a frame running past the end", 1, shifted, 28, {0, 0}},
         {"the second frame cut short: silent from there", 1, cutSecond, 56, {4096, 4096}},
         {"plain frame cut short", 1, ChunkPayload(28, {Bytes(plain.begin(), plain.begin() + 30)}, 2), 28, {0, 0}},
-        {"N beyond what the payload can hold", 1, ChunkPayload(0x7FFFFFFF, {frame}, 2), 0, {}},
-        {"N with the wrong byte order", 1, ChunkPayload(ea::ByteSwap32(28), {frame}, 2), 0, {}},
-        {"shorter than its offsets", 2, Bytes{28, 0, 0, 0, 0}, 0, {}},
-        {"seven channels", 7, ChunkPayload(28, std::vector<Bytes>(7, frame), 2), 0, {}},
+        {"N beyond what the payload can hold", 1, ChunkPayload(0x7FFFFFFF, {frame}, 2), 0, {}, SampleCountTooLarge},
+        {"N with the wrong byte order", 1, ChunkPayload(ea::ByteSwap32(28), {frame}, 2), 0, {}, SampleCountTooLarge},
+        {"shorter than its offsets", 2, Bytes{28, 0, 0, 0, 0}, 0, {}, PayloadTooShort},
+        {"seven channels", 7, ChunkPayload(28, std::vector<Bytes>(7, frame), 2), 0, {}, BadChannelCount},
+        {"no channels", 0, ChunkPayload(28, {frame}, 2), 0, {}, BadChannelCount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TAVISaver s;
-        Stream(s, c.channels);
+        Stream s(c.channels);
         const Pcm pcm = Decode(s, c.payload);
+        EXPECT_EQ(s.Status, c.status);
         ASSERT_EQ(pcm.size(), c.samples);
         EXPECT_EQ(Pcm(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
         if (c.samples == 56 && c.channels == 1) {
@@ -212,9 +211,8 @@ TEST(EAXA, DecodesWhatTheTestEncoderWrites)
             signal[2 * i] = static_cast<std::int16_t>(12000 * std::sin(0.0001 * static_cast<double>(i * i)));
             signal[2 * i + 1] = static_cast<std::int16_t>((i * 7919) % 20000) - 10000;
         }
-        TAVISaver s;
-        Stream(s, 2, o.Revision);
-        s.BigEndianStream = gstr;
+        Stream s(2, o.Revision);
+        s.Format.BigEndian = gstr;
         Pcm decoded;
         for (const Bytes& chunk : eatest::EncodeEaxaChunks(o, signal)) {
             const Pcm pcm = Decode(s, chunk);

@@ -1,5 +1,5 @@
 // The RIFF chunk writer: sizes patched, pads at even offsets.
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "writers/RiffChunk.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"

@@ -1,6 +1,8 @@
 // AVI files built in code, in the layout spoolcat writes and in the variants other writers make.
 #include "support/AviFixture.h"
 
+#include "riff/Avi.h"
+#include "riff/Wave.h"
 #include "support/RiffBuilder.h"
 
 #include <algorithm>
@@ -11,21 +13,20 @@ namespace eatest {
 
 namespace {
 
+namespace riff = ea::riff;
 using ea::MakeFourCC;
 
 constexpr std::uint16_t kPcmChannels = 1;
 constexpr std::uint32_t kPcmRate = 22050;
 constexpr std::uint16_t kPcmBlockAlign = 2;
-constexpr std::size_t kOdmlHeaderBytes = 24; // of "indx" and "ixNN": longs per entry, type, count, ...
-constexpr std::size_t kSuperEntryBytes = 16;
-constexpr std::uint32_t kNoKeyFrameBit = 0x80000000; // in the size of a standard index entry
 
-template <std::size_t N>
-struct Payload {
-    std::array<std::uint8_t, N> Bytes{};
-    void LE16(std::size_t at, std::uint16_t v) { ea::StoreLE16(Bytes.data() + at, v); }
-    void LE32(std::size_t at, std::uint32_t v) { ea::StoreLE32(Bytes.data() + at, v); }
-};
+// A layout as the bytes of a chunk payload.
+template <typename Layout>
+std::vector<std::uint8_t> PayloadOf(const Layout& layout)
+{
+    const auto bytes = riff::ToBytes(layout);
+    return {bytes.begin(), bytes.end()};
+}
 
 std::size_t CountVideo(const AviRecipe& recipe, std::size_t begin, std::size_t end)
 {
@@ -64,99 +65,92 @@ std::uint32_t LargestVideo(const AviRecipe& recipe)
     return static_cast<std::uint32_t>(largest);
 }
 
-void MainHeader(RiffBuilder& riff, const AviRecipe& recipe)
+void MainHeader(RiffBuilder& file, const AviRecipe& recipe)
 {
-    Payload<56> h;
-    h.LE32(0, static_cast<std::uint32_t>(1000000ull * recipe.Scale / recipe.Rate));
-    h.LE32(12, 16); // AVIF_HASINDEX
-    h.LE32(16, HeaderLength(recipe));
-    h.LE32(24, recipe.PcmStream ? 2 : 1);
-    h.LE32(32, recipe.Width);
-    h.LE32(36, recipe.Height);
-    riff.Chunk(MakeFourCC("avih"), h.Bytes);
+    riff::MainHeader h;
+    h.MicroSecPerFrame = static_cast<std::uint32_t>(1000000ull * recipe.Scale / recipe.Rate);
+    h.Flags = riff::kAvifHasIndex;
+    h.TotalFrames = HeaderLength(recipe);
+    h.Streams = recipe.PcmStream ? 2 : 1;
+    h.Width = recipe.Width;
+    h.Height = recipe.Height;
+    file.Chunk(riff::kAvih, PayloadOf(h));
 }
 
 // Returns where the entries of the super index start, 0 without OpenDML.
-std::size_t VideoStreamList(RiffBuilder& riff, const AviRecipe& recipe)
+std::size_t VideoStreamList(RiffBuilder& file, const AviRecipe& recipe)
 {
-    riff.BeginList(MakeFourCC("LIST"), MakeFourCC("strl"));
-    Payload<56> strh;
-    strh.LE32(0, MakeFourCC("vids"));
-    strh.LE32(4, recipe.Handler);
-    strh.LE32(20, recipe.Scale);
-    strh.LE32(24, recipe.Rate);
-    strh.LE32(32, HeaderLength(recipe));
-    strh.LE32(36, recipe.SuggestedBuffer ? recipe.SuggestedBuffer : LargestVideo(recipe));
-    strh.LE16(52, recipe.Width);
-    strh.LE16(54, recipe.Height);
-    riff.Chunk(MakeFourCC("strh"), strh.Bytes);
-    Payload<40> strf;
-    strf.LE32(0, 40);
-    strf.LE32(4, recipe.Width);
-    strf.LE32(8, recipe.Height);
-    strf.LE16(12, 1);
-    strf.LE16(14, 24);
-    strf.LE32(16, MakeFourCC("VP60"));
-    strf.LE32(20, std::uint32_t{recipe.Width} * recipe.Height * 3);
-    riff.Chunk(MakeFourCC("strf"), strf.Bytes);
+    file.BeginList(riff::kLIST, riff::kStrl);
+    riff::StreamHeader strh;
+    strh.Type = riff::kVids;
+    strh.Handler = recipe.Handler;
+    strh.Scale = recipe.Scale;
+    strh.Rate = recipe.Rate;
+    strh.Length = HeaderLength(recipe);
+    strh.SuggestedBufferSize = recipe.SuggestedBuffer ? recipe.SuggestedBuffer : LargestVideo(recipe);
+    strh.FrameRight = recipe.Width;
+    strh.FrameBottom = recipe.Height;
+    file.Chunk(riff::kStrh, PayloadOf(strh));
+    riff::BitmapInfoHeader strf;
+    strf.Width = recipe.Width;
+    strf.Height = recipe.Height;
+    strf.BitCount = 24;
+    strf.Compression = MakeFourCC("VP60");
+    strf.SizeImage = std::uint32_t{recipe.Width} * recipe.Height * 3;
+    file.Chunk(riff::kStrf, PayloadOf(strf));
     std::size_t superEntries = 0;
     if (!recipe.AvixStarts.empty()) {
         // The entries are filled in once the standard indexes are written.
         const std::size_t parts = recipe.AvixStarts.size() + 1;
-        std::vector<std::uint8_t> indx(kOdmlHeaderBytes + (parts + 1) * kSuperEntryBytes);
-        ea::StoreLE16(indx.data(), 4);
-        indx[3] = 0x00; // AVI_INDEX_OF_INDEXES
-        ea::StoreLE32(indx.data() + 4, static_cast<std::uint32_t>(parts));
-        ea::StoreLE32(indx.data() + 8, VideoTag(recipe));
-        riff.Chunk(MakeFourCC("indx"), indx);
-        superEntries = riff.Position() - indx.size() + kOdmlHeaderBytes;
+        riff::IndexHeader header;
+        header.LongsPerEntry = riff::SuperIndexEntry::kLongs;
+        header.Type = riff::kAviIndexOfIndexes;
+        header.EntriesInUse = static_cast<std::uint32_t>(parts);
+        header.ChunkId = VideoTag(recipe);
+        std::vector<std::uint8_t> indx = PayloadOf(header);
+        indx.resize(indx.size() + (parts + 1) * riff::SuperIndexEntry::kBytes);
+        file.Chunk(riff::kIndx, indx);
+        superEntries = file.Position() - indx.size() + riff::IndexHeader::kBytes;
     }
-    riff.EndList();
+    file.EndList();
     return superEntries;
 }
 
-void OpenDmlList(RiffBuilder& riff, const AviRecipe& recipe)
+void OpenDmlList(RiffBuilder& file, const AviRecipe& recipe)
 {
-    riff.BeginList(MakeFourCC("LIST"), MakeFourCC("odml"));
-    Payload<248> dmlh;
+    file.BeginList(riff::kLIST, riff::kOdml);
     const std::size_t frames = CountVideo(recipe, 0, recipe.Movi.size());
-    dmlh.LE32(0, recipe.Length ? recipe.Length : static_cast<std::uint32_t>(frames));
-    riff.Chunk(MakeFourCC("dmlh"), dmlh.Bytes);
-    riff.EndList();
+    std::vector<std::uint8_t> dmlh =
+        PayloadOf(riff::ExtendedHeader{recipe.Length ? recipe.Length : static_cast<std::uint32_t>(frames)});
+    dmlh.resize(riff::ExtendedHeader::kChunkBytes);
+    file.Chunk(riff::kDmlh, dmlh);
+    file.EndList();
 }
 
-void AudioStreamList(RiffBuilder& riff, const AviRecipe& recipe)
+void AudioStreamList(RiffBuilder& file, const AviRecipe& recipe)
 {
     std::uint32_t samples = 0;
     for (const MoviChunk& c : recipe.Movi)
         if (c.Id == AudioTag(recipe))
             samples += static_cast<std::uint32_t>(c.Data.size() / kPcmBlockAlign);
-    riff.BeginList(MakeFourCC("LIST"), MakeFourCC("strl"));
-    Payload<56> strh;
-    strh.LE32(0, MakeFourCC("auds"));
-    strh.LE32(20, kPcmBlockAlign);
-    strh.LE32(24, kPcmRate * kPcmBlockAlign);
-    strh.LE32(32, samples);
-    strh.LE32(40, 0xFFFFFFFF);
-    strh.LE32(44, kPcmBlockAlign);
-    riff.Chunk(MakeFourCC("strh"), strh.Bytes);
-    Payload<18> strf;
-    strf.LE16(0, 1);
-    strf.LE16(2, kPcmChannels);
-    strf.LE32(4, kPcmRate);
-    strf.LE32(8, kPcmRate * kPcmBlockAlign);
-    strf.LE16(12, kPcmBlockAlign);
-    strf.LE16(14, 16);
-    riff.Chunk(MakeFourCC("strf"), strf.Bytes);
-    riff.EndList();
+    file.BeginList(riff::kLIST, riff::kStrl);
+    riff::StreamHeader strh;
+    strh.Type = riff::kAuds;
+    strh.Scale = kPcmBlockAlign;
+    strh.Rate = kPcmRate * kPcmBlockAlign;
+    strh.Length = samples;
+    strh.Quality = riff::StreamHeader::kDefaultQuality;
+    strh.SampleSize = kPcmBlockAlign;
+    file.Chunk(riff::kStrh, PayloadOf(strh));
+    riff::WaveFormat strf;
+    strf.Channels = kPcmChannels;
+    strf.SamplesPerSec = kPcmRate;
+    strf.AvgBytesPerSec = kPcmRate * kPcmBlockAlign;
+    strf.BlockAlign = kPcmBlockAlign;
+    strf.BitsPerSample = 16;
+    file.Chunk(riff::kStrf, PayloadOf(strf));
+    file.EndList();
 }
-
-struct IndexEntry {
-    ea::FourCC Id;
-    std::uint32_t Flags;
-    std::uint32_t Offset;
-    std::uint32_t Size;
-};
 
 // The chunk of an OpenDML standard index: where it starts, its size with its head, its entries.
 struct StandardIndex {
@@ -167,52 +161,54 @@ struct StandardIndex {
 
 // One "movi" list with the chunks [begin, end) of Movi, with OpenDML its standard index last.
 // Returns the "idx1" entries of its chunks, with offsets from the list's type.
-std::vector<IndexEntry> MoviList(RiffBuilder& riff, const AviRecipe& recipe, std::size_t begin, std::size_t end,
+std::vector<riff::IndexEntry> MoviList(RiffBuilder& file, const AviRecipe& recipe, std::size_t begin, std::size_t end,
                                  StandardIndex& standard)
 {
-    riff.BeginList(MakeFourCC("LIST"), MakeFourCC("movi"));
-    const std::size_t moviStart = riff.Position() - 4;
-    std::vector<IndexEntry> index;
+    file.BeginList(riff::kLIST, riff::kMovi);
+    const std::size_t moviStart = file.Position() - riff::ListHead::kTypeBytes;
+    std::vector<riff::IndexEntry> index;
     std::vector<std::uint8_t> entries;
     bool inRecord = false;
     for (std::size_t i = begin; i < end; ++i) {
         const MoviChunk& c = recipe.Movi[i];
         if (recipe.RecLists && c.Id == VideoTag(recipe)) {
             if (inRecord)
-                riff.EndList();
-            const auto offset = static_cast<std::uint32_t>(riff.Position() - moviStart);
-            index.push_back({MakeFourCC("rec "), kListFlag, offset, 0});
-            riff.BeginList(MakeFourCC("LIST"), MakeFourCC("rec "));
+                file.EndList();
+            const auto offset = static_cast<std::uint32_t>(file.Position() - moviStart);
+            index.push_back({riff::kRec, kListFlag, offset, 0});
+            file.BeginList(riff::kLIST, riff::kRec);
             inRecord = true;
         }
         if (c.Indexed)
-            index.push_back({c.Id, c.IndexFlags, static_cast<std::uint32_t>(riff.Position() - moviStart),
+            index.push_back({c.Id, c.IndexFlags, static_cast<std::uint32_t>(file.Position() - moviStart),
                              static_cast<std::uint32_t>(c.Data.size())});
         if (c.Indexed && c.Id == VideoTag(recipe)) {
             // Offsets count from the list's type, where the base offset points.
-            std::uint8_t entry[8];
-            ea::StoreLE32(entry, static_cast<std::uint32_t>(riff.Position() + 8 - moviStart));
-            ea::StoreLE32(entry + 4, static_cast<std::uint32_t>(c.Data.size()) |
-                                         ((c.IndexFlags & kKeyFlag) ? 0u : kNoKeyFrameBit));
-            entries.insert(entries.end(), entry, entry + 8);
+            const riff::StandardIndexEntry entry{
+                static_cast<std::uint32_t>(file.Position() + riff::ChunkHead::kBytes - moviStart),
+                static_cast<std::uint32_t>(c.Data.size()) |
+                    ((c.IndexFlags & kKeyFlag) ? 0u : riff::StandardIndexEntry::kDeltaFrameBit)};
+            const auto bytes = riff::ToBytes(entry);
+            entries.insert(entries.end(), bytes.begin(), bytes.end());
         }
-        riff.Chunk(c.Id, c.Data);
+        file.Chunk(c.Id, c.Data);
     }
     if (inRecord)
-        riff.EndList();
+        file.EndList();
     if (!recipe.AvixStarts.empty()) {
-        std::vector<std::uint8_t> ix(kOdmlHeaderBytes);
-        ea::StoreLE16(ix.data(), 2);
-        ix[3] = 0x01; // AVI_INDEX_OF_CHUNKS
-        ea::StoreLE32(ix.data() + 4, static_cast<std::uint32_t>(entries.size() / 8));
-        ea::StoreLE32(ix.data() + 8, VideoTag(recipe));
-        ea::StoreLE64(ix.data() + 12, moviStart);
+        const auto count = static_cast<std::uint32_t>(entries.size() / riff::StandardIndexEntry::kBytes);
+        riff::IndexHeader header;
+        header.LongsPerEntry = riff::StandardIndexEntry::kLongs;
+        header.Type = riff::kAviIndexOfChunks;
+        header.EntriesInUse = count;
+        header.ChunkId = VideoTag(recipe);
+        header.BaseOffset = moviStart;
+        std::vector<std::uint8_t> ix = PayloadOf(header);
         ix.insert(ix.end(), entries.begin(), entries.end());
-        standard = {riff.Position(), static_cast<std::uint32_t>(ix.size() + 8),
-                    static_cast<std::uint32_t>(entries.size() / 8)};
-        riff.Chunk(StandardIndexTag(recipe), ix);
+        standard = {file.Position(), static_cast<std::uint32_t>(ix.size() + riff::ChunkHead::kBytes), count};
+        file.Chunk(StandardIndexTag(recipe), ix);
     }
-    riff.EndList();
+    file.EndList();
     return index;
 }
 
@@ -220,17 +216,17 @@ std::vector<IndexEntry> MoviList(RiffBuilder& riff, const AviRecipe& recipe, std
 
 ea::FourCC VideoTag(const AviRecipe& recipe)
 {
-    return MakeFourCC(recipe.AudioStreamFirst ? "01dc" : "00dc");
+    return riff::StreamChunkId(recipe.AudioStreamFirst ? 1 : 0, riff::kCompressedVideo);
 }
 
 ea::FourCC AudioTag(const AviRecipe& recipe)
 {
-    return MakeFourCC(recipe.AudioStreamFirst ? "00wb" : "01wb");
+    return riff::StreamChunkId(recipe.AudioStreamFirst ? 0 : 1, riff::kAudioData);
 }
 
 ea::FourCC StandardIndexTag(const AviRecipe& recipe)
 {
-    return MakeFourCC(recipe.AudioStreamFirst ? "ix01" : "ix00");
+    return riff::StandardIndexId(recipe.AudioStreamFirst ? 1 : 0);
 }
 
 std::vector<std::uint8_t> FakeFrame(std::size_t number, std::size_t size, bool key)
@@ -258,53 +254,50 @@ MoviChunk PcmChunk(const AviRecipe& recipe, std::size_t samples)
 
 std::vector<std::uint8_t> BuildAvi(const AviRecipe& recipe)
 {
-    RiffBuilder riff;
-    riff.BeginList(MakeFourCC("RIFF"), MakeFourCC("AVI "));
-    riff.BeginList(MakeFourCC("LIST"), MakeFourCC("hdrl"));
-    MainHeader(riff, recipe);
+    RiffBuilder file;
+    file.BeginList(riff::kRIFF, riff::kAVI);
+    file.BeginList(riff::kLIST, riff::kHdrl);
+    MainHeader(file, recipe);
     if (recipe.PcmStream && recipe.AudioStreamFirst)
-        AudioStreamList(riff, recipe);
-    const std::size_t superEntries = VideoStreamList(riff, recipe);
+        AudioStreamList(file, recipe);
+    const std::size_t superEntries = VideoStreamList(file, recipe);
     if (recipe.PcmStream && !recipe.AudioStreamFirst)
-        AudioStreamList(riff, recipe);
+        AudioStreamList(file, recipe);
     if (!recipe.AvixStarts.empty())
-        OpenDmlList(riff, recipe);
+        OpenDmlList(file, recipe);
     const std::vector<std::uint8_t> junk(27, 0);
     if (recipe.Junk)
-        riff.Chunk(MakeFourCC("JUNK"), junk);
-    riff.EndList();
+        file.Chunk(riff::kJUNK, junk);
+    file.EndList();
     if (recipe.Junk)
-        riff.Chunk(MakeFourCC("JUNK"), junk);
+        file.Chunk(riff::kJUNK, junk);
 
     const auto parts = Parts(recipe);
     std::vector<StandardIndex> standard(parts.size());
-    std::vector<IndexEntry> index = MoviList(riff, recipe, parts[0].first, parts[0].second, standard[0]);
+    std::vector<riff::IndexEntry> index = MoviList(file, recipe, parts[0].first, parts[0].second, standard[0]);
     if (recipe.WithIndex) {
         if (recipe.IndexEntries)
             index.resize(std::min(index.size(), *recipe.IndexEntries));
-        std::vector<std::uint8_t> idx1(index.size() * 16);
-        for (std::size_t i = 0; i < index.size(); ++i) {
-            ea::StoreLE32(idx1.data() + i * 16, index[i].Id);
-            ea::StoreLE32(idx1.data() + i * 16 + 4, index[i].Flags);
-            ea::StoreLE32(idx1.data() + i * 16 + 8, index[i].Offset);
-            ea::StoreLE32(idx1.data() + i * 16 + 12, index[i].Size);
+        std::vector<std::uint8_t> idx1;
+        for (const riff::IndexEntry& e : index) {
+            const auto bytes = riff::ToBytes(e);
+            idx1.insert(idx1.end(), bytes.begin(), bytes.end());
         }
-        riff.Chunk(MakeFourCC("idx1"), idx1);
+        file.Chunk(riff::kIdx1, idx1);
     }
-    riff.EndList();
+    file.EndList();
     for (std::size_t p = 1; p < parts.size(); ++p) {
-        riff.BeginList(MakeFourCC("RIFF"), MakeFourCC("AVIX"));
-        MoviList(riff, recipe, parts[p].first, parts[p].second, standard[p]);
-        riff.EndList();
+        file.BeginList(riff::kRIFF, riff::kAVIX);
+        MoviList(file, recipe, parts[p].first, parts[p].second, standard[p]);
+        file.EndList();
     }
 
-    std::vector<std::uint8_t>& bytes = riff.Bytes();
+    std::vector<std::uint8_t>& bytes = file.Bytes();
     if (superEntries != 0) {
         for (std::size_t p = 0; p < standard.size(); ++p) {
-            std::uint8_t* entry = bytes.data() + superEntries + p * kSuperEntryBytes;
-            ea::StoreLE64(entry, standard[p].At);
-            ea::StoreLE32(entry + 8, standard[p].Size);
-            ea::StoreLE32(entry + 12, standard[p].Entries);
+            const riff::SuperIndexEntry entry{standard[p].At, standard[p].Size, standard[p].Entries};
+            entry.Store(std::span(bytes).subspan(superEntries + p * riff::SuperIndexEntry::kBytes)
+                            .first<riff::SuperIndexEntry::kBytes>());
         }
     }
     return std::move(bytes);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ea/Container.h"
+#include "riff/Avi.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +13,8 @@
 
 namespace eatest {
 
-inline constexpr std::uint32_t kKeyFlag = 0x10; // AVIIF_KEYFRAME
-inline constexpr std::uint32_t kListFlag = 0x01; // AVIIF_LIST
+inline constexpr std::uint32_t kKeyFlag = ea::riff::kAviifKeyframe;
+inline constexpr std::uint32_t kListFlag = ea::riff::kAviifList;
 
 struct MoviChunk {
     ea::FourCC Id = 0;

@@ -53,8 +53,8 @@ const LayoutCase kLayouts[] = {
     {"KeyFlagAmongOtherFlags",
      [] {
          Movi m = Interleaved(AviRecipe{}, kEvenSizes, kKeys);
-         m.Recipe.Movi[3].IndexFlags |= 0x100; // AVIIF_NO_TIME beside AVIIF_KEYFRAME
-         m.Recipe.Movi[1].IndexFlags = 0x100;
+         m.Recipe.Movi[3].IndexFlags |= ea::riff::kAviifNoTime;
+         m.Recipe.Movi[1].IndexFlags = ea::riff::kAviifNoTime;
          return m;
      }},
     {"IndexShorterThanFrames",

@@ -40,36 +40,14 @@ Bytes Chunk(std::string_view id, std::span<const std::uint8_t> payload, bool pad
     return b;
 }
 
-namespace {
-
-Bytes Items(std::initializer_list<HeaderItem> items)
-{
-    Bytes b{0xFD};
-    for (const HeaderItem& item : items) {
-        b.push_back(item.Tag);
-        b.push_back(static_cast<std::uint8_t>(item.Bytes));
-        for (int i = item.Bytes - 1; i >= 0; --i)
-            b.push_back(static_cast<std::uint8_t>(i >= 4 ? 0 : item.Value >> (8 * i)));
-    }
-    b.push_back(0xFF);
-    return b;
-}
-
-} // namespace
-
 Bytes PtHeader(std::initializer_list<HeaderItem> items)
 {
-    Bytes b{'P', 'T', 0, 0};
-    Append(b, Items(items));
-    return b;
+    return ea::StoreAudioHeader(ea::HeaderMarker::PT, std::span(items.begin(), items.size()));
 }
 
 Bytes GstrHeader(std::initializer_list<HeaderItem> items)
 {
-    Bytes b = Text("GSTR");
-    Append(b, Bytes{1, 0, 0, 0});
-    Append(b, Items(items));
-    return b;
+    return ea::StoreAudioHeader(ea::HeaderMarker::GSTR, std::span(items.begin(), items.size()));
 }
 
 Bytes MovieHeader(std::uint16_t width, std::uint16_t height, std::uint32_t frames, std::uint32_t maxFrame,
@@ -277,22 +255,13 @@ Bytes EaxaStreamHeader(const EaxaStreamOptions& o, std::uint32_t totalSamples)
 {
     std::vector<HeaderItem> items;
     if (o.RevisionItem)
-        items.push_back({0x80, static_cast<std::uint32_t>(o.Revision), 1});
-    items.push_back({0x85, totalSamples, 4});
+        items.push_back({ea::kTagRevision, static_cast<std::uint32_t>(o.Revision), 1});
+    items.push_back({ea::kTagSampleCount, totalSamples, 4});
     if (o.CodecItem)
-        items.push_back({0xA0, 10, 1});
-    items.push_back({0x82, static_cast<std::uint32_t>(o.Channels), 1});
-    items.push_back({0x84, static_cast<std::uint32_t>(o.SampleRate), 4});
-    Bytes b = o.Gstr ? Bytes{'G', 'S', 'T', 'R', 1, 0, 0, 0} : Bytes{'P', 'T', 0, 0};
-    b.push_back(0xFD);
-    for (const HeaderItem& item : items) {
-        b.push_back(item.Tag);
-        b.push_back(static_cast<std::uint8_t>(item.Bytes));
-        for (int i = item.Bytes - 1; i >= 0; --i)
-            b.push_back(static_cast<std::uint8_t>(item.Value >> (8 * i)));
-    }
-    b.push_back(0xFF);
-    return b;
+        items.push_back({ea::kTagCodec, static_cast<std::uint32_t>(ea::kCodecEAXA), 1});
+    items.push_back({ea::kTagChannels, static_cast<std::uint32_t>(o.Channels), 1});
+    items.push_back({ea::kTagSampleRate, static_cast<std::uint32_t>(o.SampleRate), 4});
+    return ea::StoreAudioHeader(o.Gstr ? ea::HeaderMarker::GSTR : ea::HeaderMarker::PT, items);
 }
 
 Bytes EaxaStream(const EaxaStreamOptions& o, std::span<const std::int16_t> pcm)

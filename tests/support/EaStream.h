@@ -2,6 +2,7 @@
 // audio streams made by the test encoder. Every fixture of the spoolcat tests is built from these.
 #pragma once
 
+#include "ea/AudioHeader.h"
 #include "ea/Container.h"
 #include "support/Files.h"
 
@@ -21,12 +22,8 @@ Bytes Text(std::string_view s);
 // One EA chunk: id, size of the whole chunk, payload; with pad, a 0 byte after an odd payload.
 Bytes Chunk(std::string_view id, std::span<const std::uint8_t> payload, bool pad = true);
 
-// One item of a tagged audio header; the value is written big-endian in `bytes` bytes.
-struct HeaderItem {
-    std::uint8_t Tag;
-    std::uint32_t Value;
-    int Bytes;
-};
+// One item of a tagged audio header; the value is written big-endian in `Bytes` bytes.
+using HeaderItem = ea::AudioHeaderItem;
 // "PT\0\0" or "GSTR" + 4 bytes, then 0xFD, the items and the 0xFF end byte.
 Bytes PtHeader(std::initializer_list<HeaderItem> items);
 Bytes GstrHeader(std::initializer_list<HeaderItem> items);

@@ -1,30 +1,30 @@
 // Builds RIFF files in memory for test fixtures.
 #include "support/RiffBuilder.h"
 
+#include "riff/Chunk.h"
+
 namespace eatest {
 
 void RiffBuilder::Chunk(ea::FourCC id, std::span<const std::uint8_t> payload)
 {
-    AppendLE32(id);
-    AppendLE32(static_cast<std::uint32_t>(payload.size()));
+    Append(ea::riff::ToBytes(ea::riff::ChunkHead{id, static_cast<std::uint32_t>(payload.size())}));
     Append(payload);
-    if (payload.size() % 2 != 0)
-        bytes_.push_back(0);
+    bytes_.resize(bytes_.size() + (ea::riff::PaddedSize(payload.size()) - payload.size()), 0);
 }
 
 void RiffBuilder::BeginList(ea::FourCC id, ea::FourCC type)
 {
-    AppendLE32(id);
     openLists_.push_back(bytes_.size());
-    AppendLE32(0);
-    AppendLE32(type);
+    Append(ea::riff::ToBytes(ea::riff::ListHead{id, 0, type}));
 }
 
 void RiffBuilder::EndList()
 {
-    const std::size_t sizeAt = openLists_.back();
+    const std::size_t head = openLists_.back();
     openLists_.pop_back();
-    ea::StoreLE32(bytes_.data() + sizeAt, static_cast<std::uint32_t>(bytes_.size() - sizeAt - 4));
+    const std::size_t payload = head + ea::riff::ChunkHead::kBytes;
+    const ea::riff::ChunkHead done{ea::LoadFourCC(bytes_.data() + head), static_cast<std::uint32_t>(bytes_.size() - payload)};
+    done.Store(std::span(bytes_).subspan(head).first<ea::riff::ChunkHead::kBytes>());
 }
 
 void RiffBuilder::Append(std::span<const std::uint8_t> bytes)

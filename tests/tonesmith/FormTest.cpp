@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "support/ScriptedSeam.h"
+#include "version/Version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,6 +106,7 @@ private slots:
     void openChoosesInputAndOutputName_data();
     void openChoosesInputAndOutputName();
     void openCancelledChangesNothing();
+    void inputFromCommandLine();
     void saveDialogStartsFromOutputName();
     void encoderArguments_data();
     void encoderArguments();
@@ -176,6 +178,9 @@ void FormTest::aboutWindowControls_data()
     QTest::newRow("AboutImage") << "QLabel" << QPoint(8, 8) << QSize(100, 100) << "";
     QTest::newRow("Label1") << "QLabel" << QPoint(120, 8) << QSize() << "Tonesmith is fully based on:";
     QTest::newRow("Label2") << "QLabel" << QPoint(120, 24) << QSize() << QString();
+    // The tools' version under the specified lines.
+    QTest::newRow("VersionLabel") << "QLabel" << QPoint(120, 40) << QSize()
+                                  << QStringLiteral("eatools version ") + QString::fromUtf8(ea::version::kVersion.data());
     QTest::newRow("Label3") << "QLabel" << QPoint(8, 112) << QSize() << "Mail me at:";
     QTest::newRow("Label4") << "LinkLabel" << QPoint(64, 112) << QSize() << QString();
     QTest::newRow("Label5") << "QLabel" << QPoint(8, 128) << QSize() << "My homepage (Russian only):";
@@ -291,6 +296,18 @@ void FormTest::openChoosesInputAndOutputName()
     QCOMPARE(fixture.Form.InputEdit->text(), Native(file));
     QCOMPARE(fixture.Form.OutputEdit->text(), Native(directory.filePath(output)));
     QVERIFY(fixture.Encoder.Calls.isEmpty());
+}
+
+// The program's start hands a file named on its command line to the window: no dialog, the
+// same names and "Create" enabled.
+void FormTest::inputFromCommandLine()
+{
+    Fixture fixture;
+    fixture.Form.OpenInputFile(Native(QStringLiteral("/music/theme.mp3")));
+    QVERIFY(fixture.Ui.dialogs.isEmpty());
+    QCOMPARE(fixture.Form.InputEdit->text(), Native(QStringLiteral("/music/theme.mp3")));
+    QCOMPARE(fixture.Form.OutputEdit->text(), Native(QStringLiteral("/music/theme.dat")));
+    QVERIFY(fixture.Form.ConvertButton->isEnabled());
 }
 
 void FormTest::openCancelledChangesNothing()

@@ -3,7 +3,7 @@
 // folder. Both folders must end with the same files, byte for byte, and the console texts must be
 // the same apart from the Windows line end (CRLF) and the banner's bullet (0xFE there, U+25A0 here).
 #include "support/EaStream.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/AviFixture.h"
 #include "support/AviLayouts.h"
 #include "support/EaMovie.h"
@@ -222,13 +222,11 @@ void WriteAviPast2GiB()
 {
     const Bytes avi = eatest::BuildAvi(
         eatest::Interleaved({.PcmStream = true, .Junk = true}, eatest::kOddSizes, eatest::kKeys).Recipe);
-    std::size_t junk = 12;
-    while (eatest::FourCCAt(avi, junk) != "JUNK")
-        junk += 8 + ((eatest::LE32(avi, junk + 4) + 1) & ~1u);
-    const std::size_t payloadEnd = junk + 8 + eatest::LE32(avi, junk + 4);
+    const eatest::RiffEntry junk = *eatest::FindChunk(avi, ea::riff::ListHead::kBytes, avi.size(), "JUNK");
+    const std::size_t payloadEnd = junk.End();
     Bytes head(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
     ea::StoreLE32(head.data() + 4, static_cast<std::uint32_t>(eatest::LE32(avi, 4) + k2GiB));
-    ea::StoreLE32(head.data() + junk + 4, static_cast<std::uint32_t>(eatest::LE32(avi, junk + 4) + k2GiB));
+    ea::StoreLE32(head.data() + junk.Head() + 4, static_cast<std::uint32_t>(junk.Size + k2GiB));
     WriteWithHole("big.avi", head, k2GiB, std::span(avi).subspan(payloadEnd));
 }
 
@@ -246,11 +244,8 @@ void WriteBrokenAviAndTarget()
 {
     Bytes avi = eatest::BuildAvi(
         eatest::Interleaved({.PcmStream = true}, eatest::kOddSizes, eatest::kKeys).Recipe);
-    std::size_t at = 0;
-    for (int seen = 0; seen < 2; ++at)
-        if (eatest::FourCCAt(avi, at) == "00dc")
-            ++seen;
-    ea::StoreLE32(avi.data() + at + 3, 0x10000);
+    const std::size_t secondFrame = eatest::ChunkNamed(eatest::RiffTree(avi), "00dc", 1).Head();
+    ea::StoreLE32(avi.data() + secondFrame + 4, 0x10000);
     eatest::WriteFile("in.avi", avi);
     eatest::WriteFile("out.vp6", Bytes{'o', 'l', 'd'});
 }

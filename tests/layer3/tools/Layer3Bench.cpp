@@ -3,7 +3,7 @@
 // Prints seconds per run (best of three) and the speed as a multiple of real time.
 #include "support/Mp3Repack.h"
 
-#include "audio/MpegAudio.h"
+#include "codec/layer3/EaStreamDecoder.h"
 #include "codec/layer3/Layer3Decoder.h"
 #include "support/Command.h"
 #include "support/Files.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
                     granules.sampleRate, audioSeconds);
 
         auto decoder = std::make_unique<layer3::Layer3Decoder>();
-        std::vector<float> left(spoolcat::kMpegOutSamples), right(spoolcat::kMpegOutSamples);
+        std::vector<float> left(layer3::kEaOutSamples), right(layer3::kEaOutSamples);
         std::vector<std::int16_t> pcm;
         std::size_t bytes = 0;
         Report("codec 23 (decoder + glue)", BestOfThree([&] {
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
                    bytes = 0;
                    for (const auto& chunk : chunks)
                        if (chunk.Id == ea::kSCDl) {
-                           spoolcat::DecodeMpegPayload(*decoder, chunk.Payload, granules.channels, left, right, pcm);
+                           layer3::DecodeEaPayload(*decoder, chunk.Payload, granules.channels, left, right, pcm);
                            bytes += 2 * pcm.size();
                        }
                }),

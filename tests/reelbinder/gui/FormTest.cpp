@@ -6,6 +6,7 @@
 #include "Unit2.h"
 #include "gui/ClassicLook.h"
 #include "gui/LinkLabel.h"
+#include "version/Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -278,6 +279,9 @@ private slots:
         AddRow("AboutImage", "picture", "AboutForm", {8, 8, 100, 100}, "");
         AddRow("Label1", "label", "AboutForm", At(120, 8), "Reelbinder version 0.02");
         AddRow("Label2", "label", "AboutForm", At(120, 24), QStringLiteral(REELBINDER_CREDIT));
+        // The tools' version under the specified lines.
+        AddRow("VersionLabel", "label", "AboutForm", At(120, 40),
+               QStringLiteral("eatools version ") + QString::fromUtf8(ea::version::kVersion.data()));
         AddRow("Label3", "label", "AboutForm", At(8, 112), "Mail me at:");
         AddRow("Label4", "link label", "AboutForm", At(64, 112), QStringLiteral(REELBINDER_MAIL));
         AddRow("Label5", "label", "AboutForm", At(8, 128), "My homepage (Russian only):");

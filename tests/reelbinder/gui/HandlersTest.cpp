@@ -226,6 +226,28 @@ private slots:
         QCOMPARE(window.State(), before);
     }
 
+    // A video named on the command line gets the dialog's checks without the dialog: accepted, it
+    // fills the window; refused, it changes nothing.
+    void videoFromCommandLine()
+    {
+        Window window;
+        window.form.OpenVideoFile(videoName_);
+        QVERIFY(window.seam.dialogs.isEmpty());
+        QCOMPARE(window.Edit("VideoInputEdit")->text(), videoName_);
+        QCOMPARE(window.Edit("OutputEdit")->text(), Native(dir_.filePath(QStringLiteral("intro.vp6"))));
+        QCOMPARE(window.Label("VideoCodecLabel")->text(), QStringLiteral("VP6 codec profile: VP60"));
+        QVERIFY(window.Button("ConvertButton")->isEnabled());
+
+        AviFixture vp61;
+        vp61.handler = "VP61";
+        const QString refused = Native(dir_.filePath(QStringLiteral("profile2.avi")));
+        WriteFile(refused, vp61.Bytes());
+        const QStringList before = window.State();
+        window.form.OpenVideoFile(refused);
+        QCOMPARE(window.seam.messages, QStringList{QStringLiteral("VP61 profile not supported yet! VP60 only!")});
+        QCOMPARE(window.State(), before);
+    }
+
     // The box greys and ungreys the audio edit and its button; the edit keeps its text.
     void audioCheckBox()
     {

@@ -2,7 +2,7 @@
 // fixtures, benchmarks and the bundled demo sample.
 //   eaxa-encode [--gstr] [--revision R] [--no-codec-item] [--chunk N] [--pcm-every K] in.wav out.asf
 #include "support/EaStream.h"
-#include "TestFiles.h"
+#include "support/RiffWalker.h"
 #include "support/Files.h"
 
 #include <iostream>

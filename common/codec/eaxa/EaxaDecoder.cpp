@@ -1,32 +1,20 @@
-// EA-XA decoder. Payload: N, one offset per channel (both in the stream's byte order), 4 unread
-// bytes below revision 2, then each channel's frames at its offset.
-#include "audio/EAXA.h"
+// EA-XA decoder. Channels are decoded frame by frame in step, so that while every channel's next
+// frame is an ADPCM frame their independent predictor chains run side by side.
+#include "codec/eaxa/EaxaDecoder.h"
 
-#include "audio/AudioHeader.h"
-#include "driver/AVISaver.h"
+#include "ea/ByteOrder.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-namespace spoolcat {
+namespace eaxa {
 
 namespace {
 
-using eaxa::Coefficients;
-using eaxa::DecodeNibble;
-using eaxa::kAdpcmFrameBytes;
-using eaxa::kFrameSamples;
-using eaxa::kPcmEscape;
-using eaxa::kPcmFrameBytes;
-using eaxa::XACoefficients;
-
 using FrameSamples = std::array<std::int16_t, kFrameSamples>;
 
-std::int16_t LoadBE16(const std::uint8_t* p)
-{
-    return static_cast<std::int16_t>((p[0] << 8) | p[1]);
-}
+std::int16_t LoadSample(const std::uint8_t* p) { return static_cast<std::int16_t>(ea::LoadBE16(p)); }
 
 // Decodes one ADPCM frame of each of C channels side by side: the channels' predictor chains do
 // not depend on one another, so the processor works on them at the same time.
@@ -62,12 +50,13 @@ void DecodeAdpcmFrame(const std::uint8_t* frame, XAHistorySlot& h, FrameSamples&
     out = one[0];
 }
 
+// A plain frame: the new history from its head, then 28 samples as they stand.
 void DecodePcmFrame(const std::uint8_t* frame, XAHistorySlot& h, FrameSamples& out)
 {
-    h.History1 = LoadBE16(frame + 1);
-    h.History2 = LoadBE16(frame + 3);
+    h.History1 = LoadSample(frame + 1);
+    h.History2 = LoadSample(frame + 3);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = LoadBE16(frame + 5 + 2 * i);
+        out[i] = LoadSample(frame + 5 + 2 * i);
 }
 
 // Decodes the frame at the cursor and moves past it; false when it does not lie in the payload.
@@ -88,24 +77,32 @@ bool DecodeFrame(std::span<const std::uint8_t> payload, std::uint64_t& cursor, X
     return true;
 }
 
+std::uint32_t StreamValue(const ChunkFormat& f, const std::uint8_t* p)
+{
+    return f.BigEndian ? ea::LoadBE32(p) : ea::LoadLE32(p);
+}
+
 struct ChunkLayout {
     std::uint32_t Samples = 0;   // N, per channel
     std::size_t DataStart = 0;   // where the offsets count from
-    bool Valid = false;
+    DecodeStatus Status = DecodeStatus::Decoded;
 };
 
-ChunkLayout ReadLayout(const TAVISaver& s, std::span<const std::uint8_t> payload, std::size_t channels)
+ChunkLayout ReadLayout(const ChunkFormat& f, std::span<const std::uint8_t> payload, std::size_t channels)
 {
     ChunkLayout layout;
-    layout.DataStart = 4 + 4 * channels + (s.Revision < 2 ? 4u : 0u);
-    if (payload.size() < layout.DataStart)
+    layout.DataStart = 4 + 4 * channels + (f.Revision < 2 ? 4u : 0u);
+    if (payload.size() < layout.DataStart) {
+        layout.Status = DecodeStatus::PayloadTooShort;
         return layout;
-    layout.Samples = StreamValue(s, ea::LoadLE32(payload.data()));
+    }
+    layout.Samples = StreamValue(f, payload.data());
     // Every channel needs at least one 15-byte frame per 28 samples inside the payload.
     const std::uint64_t frames = (std::uint64_t{layout.Samples} + kFrameSamples - 1) / kFrameSamples;
     const std::uint64_t pcmBytes = std::uint64_t{layout.Samples} * 2 * channels;
-    layout.Valid = frames <= (payload.size() - layout.DataStart) / kAdpcmFrameBytes &&
-                   pcmBytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    if (frames > (payload.size() - layout.DataStart) / kAdpcmFrameBytes ||
+        pcmBytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        layout.Status = DecodeStatus::SampleCountTooLarge;
     return layout;
 }
 
@@ -148,39 +145,42 @@ void DecodeChannels(std::span<const std::uint8_t> payload, std::array<std::uint6
 }
 
 template <std::size_t C>
-void DecodeAllChannels(const TAVISaver& s, std::span<const std::uint8_t> payload, std::size_t dataStart,
+void DecodeAllChannels(const ChunkFormat& f, std::span<const std::uint8_t> payload, std::size_t dataStart,
                        std::span<XAHistorySlot> history, std::span<std::int16_t> pcm)
 {
     std::array<std::uint64_t, C> cursor{};
     for (std::size_t c = 0; c < C; ++c)
-        cursor[c] = std::uint64_t{dataStart} + StreamValue(s, ea::LoadLE32(payload.data() + 4 + 4 * c));
+        cursor[c] = std::uint64_t{dataStart} + StreamValue(f, payload.data() + 4 + 4 * c);
     DecodeChannels<C>(payload, cursor, history, pcm);
 }
 
 } // namespace
 
-void DecodeEAXA(TAVISaver& s, std::span<const std::uint8_t> payload)
+DecodeStatus DecodeChunk(const ChunkFormat& format, std::span<const std::uint8_t> payload,
+                         std::span<XAHistorySlot> history, std::vector<std::int16_t>& pcm)
 {
-    s.PcmSize = 0;
-    const auto channels = static_cast<std::size_t>(s.Channels);
-    const ChunkLayout layout =
-        s.Channels >= 1 && s.Channels <= kXAMaxChannels ? ReadLayout(s, payload, channels) : ChunkLayout{};
-    if (!layout.Valid) {
-        s.PcmBuffer.clear();
-        return;
+    if (format.Channels < 1 || format.Channels > kMaxChannels ||
+        static_cast<std::size_t>(format.Channels) > history.size()) {
+        pcm.clear();
+        return DecodeStatus::BadChannelCount;
+    }
+    const auto channels = static_cast<std::size_t>(format.Channels);
+    const ChunkLayout layout = ReadLayout(format, payload, channels);
+    if (layout.Status != DecodeStatus::Decoded) {
+        pcm.clear();
+        return layout.Status;
     }
     // Every sample is written below, so the buffer keeps its old contents where it does not grow.
-    s.PcmBuffer.resize(std::size_t{layout.Samples} * channels);
-    s.PcmSize = static_cast<std::int32_t>(s.PcmBuffer.size() * sizeof(std::int16_t));
-    const std::span<XAHistorySlot> history(s.XAHistory);
+    pcm.resize(std::size_t{layout.Samples} * channels);
     switch (channels) {
-    case 1: DecodeAllChannels<1>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
-    case 2: DecodeAllChannels<2>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
-    case 3: DecodeAllChannels<3>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
-    case 4: DecodeAllChannels<4>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
-    case 5: DecodeAllChannels<5>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
-    default: DecodeAllChannels<6>(s, payload, layout.DataStart, history, s.PcmBuffer); break;
+    case 1: DecodeAllChannels<1>(format, payload, layout.DataStart, history, pcm); break;
+    case 2: DecodeAllChannels<2>(format, payload, layout.DataStart, history, pcm); break;
+    case 3: DecodeAllChannels<3>(format, payload, layout.DataStart, history, pcm); break;
+    case 4: DecodeAllChannels<4>(format, payload, layout.DataStart, history, pcm); break;
+    case 5: DecodeAllChannels<5>(format, payload, layout.DataStart, history, pcm); break;
+    default: DecodeAllChannels<6>(format, payload, layout.DataStart, history, pcm); break;
     }
+    return DecodeStatus::Decoded;
 }
 
-} // namespace spoolcat
+} // namespace eaxa
