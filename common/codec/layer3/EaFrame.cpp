@@ -1,6 +1,8 @@
 // Reads EA's header byte and sizes and applies the PCM block that may follow a granule.
 #include "EaFrame.h"
 
+#include "Tables.h"
+
 namespace layer3 {
 namespace {
 
@@ -21,8 +23,7 @@ FrameHeader DecodeHeaderByte(std::uint8_t h) noexcept
     header.Lsf = header.VersionIndex != 3;
     header.Mpeg1Scalefactors = (header.VersionIndex & 1u) != 0;
     header.FrameChannels = header.ChannelMode == 3 ? 1 : 2;
-    header.BandRow = static_cast<std::uint8_t>(header.VersionIndex == 3 ? header.SampleRateIndex + 3
-                                                                        : header.SampleRateIndex);
+    header.BandRow = static_cast<std::uint8_t>(BandRow(header.VersionIndex, header.SampleRateIndex));
     return header;
 }
 
