@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DecodeChunk(decoder, frames.first(split), count, stereo);
         DecodeChunk(decoder, frames.subspan(split), count, stereo);
     } catch (const layer3::UnsupportedStream&) {
-        // A stream the decoder does not support (MPEG-2 scale factors, intensity stereo).
+        // The decoder's error for a stream it has no tools for; none raises it today.
     }
     return 0;
 }

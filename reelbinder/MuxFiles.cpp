@@ -16,23 +16,22 @@ ea::io::File OpenInput(const std::filesystem::path& name)
 MuxError MuxErrorFrom(const ea::io::FileError& failure)
 {
     using ea::io::FileOperation;
-    const std::string name = QuotedName(failure.Name());
+    // The file as the user named it (an output's temporary name never shows) and why it failed.
+    const std::string nameAndReason = QuotedName(failure.Name()) + ": " + failure.Reason();
     switch (failure.Operation()) {
     case FileOperation::Open:
-        return MuxError("Cannot open file " + name);
+        return MuxError("Cannot open file " + nameAndReason);
     case FileOperation::Create:
-        return MuxError("Cannot create file " + name);
+        return MuxError("Cannot create file " + nameAndReason);
     case FileOperation::NameTemporary:
-        return MuxError("Cannot create a temporary file beside " + name);
+        return MuxError("Cannot create a temporary file beside " + nameAndReason);
     case FileOperation::Read:
     case FileOperation::Seek:
     case FileOperation::Size:
-        // The system's reason is not shown; the builder's own (a file that ends too early) is.
-        return MuxError("Cannot read file " + name + (failure.FromSystem() ? "" : ": " + failure.Reason()));
+        return MuxError("Cannot read file " + nameAndReason);
     case FileOperation::Write:
-        return MuxError("Cannot write file " + name);
     case FileOperation::Replace:
-        return MuxError("Cannot write file " + name + ": " + failure.Reason());
+        return MuxError("Cannot write file " + nameAndReason);
     }
     return MuxError(failure.what());
 }

@@ -28,8 +28,8 @@ inline std::string QuotedName(const std::filesystem::path& name)
 // Opens an input for reading; throws MuxError for a folder, FileError when it cannot be opened.
 ea::io::File OpenInput(const std::filesystem::path& name);
 
-// The builder's text for a failure of the file layer: "Cannot open file "x"", "Cannot read file
-// "x"" (with the reason when the file ended too early), "Cannot write file "x"" and so on.
+// The builder's text for a failure of the file layer, with its reason: "Cannot open file "x": No
+// such file or directory", "Cannot create file "x": Permission denied" and so on.
 MuxError MuxErrorFrom(const ea::io::FileError& failure);
 
 // The file layer counts positions and sizes signed, the builder unsigned.

@@ -181,14 +181,12 @@ void Mp3Repacker::Repack(std::span<const std::uint8_t> frame, const FrameHead& h
 {
     const bool mpeg1 = head.Version == kVersionMpeg1;
     const int channels = head.Mode == 3 ? 1 : 2;
-    if (firstFrame_) {
-        channels_ = channels;
-        sampleRate_ = head.SampleRate;
-        version_ = head.Version;
-        firstFrame_ = false;
-    } else if (channels != channels_ || head.SampleRate != sampleRate_ || head.Version != version_) {
-        throw Mp3RepackError("the MP3 frames change their channel count, sample rate or MPEG version");
-    }
+    // A stream may change its channel mode from frame to frame; each EA frame's header byte
+    // says what its granule is.
+    channels_ = channels;
+    sampleRate_ = head.SampleRate;
+    version_ = head.Version;
+    firstFrame_ = false;
     const int granules = mpeg1 ? 2 : 1;
     // Side information per channel and granule after part2_3_length's start.
     const unsigned channelBits = mpeg1 ? 59 : 63;

@@ -19,8 +19,7 @@ namespace ea::encode {
 bool IsLayer3SampleRate(int sampleRate) noexcept;
 bool IsLayer3Bitrate(int kbps) noexcept;
 
-// MP3 data that cannot be repacked: a frame whose granules need more bits than it holds, or a
-// frame of another format than the ones before it.
+// MP3 data that cannot be repacked: a frame whose granules need more bits than it holds.
 class Mp3RepackError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -46,7 +45,7 @@ public:
     // Appends the next `count` EA frames (at most Ready()) to `out`.
     void Take(std::size_t count, std::vector<std::uint8_t>& out);
 
-    // The format of the frames seen so far; 0 before the first.
+    // The format of the last frame repacked; 0 before the first.
     int Channels() const noexcept { return channels_; }
     int SampleRate() const noexcept { return sampleRate_; }
     // The version index of the frames (3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5).

@@ -35,7 +35,7 @@ std::string FreeTemporaryName(const std::string& target)
 } // namespace
 
 AtomicOutputFile::AtomicOutputFile(std::string target)
-    : target_(std::move(target)), file_(File::Create(FreeTemporaryName(target_)))
+    : target_(std::move(target)), temporary_(FreeTemporaryName(target_)), file_(File::Create(temporary_, target_))
 {
 }
 
@@ -43,17 +43,16 @@ AtomicOutputFile::~AtomicOutputFile()
 {
     if (committed_)
         return;
-    const std::string temporary = file_.Name();
     file_ = File();
     std::error_code ec;
-    std::filesystem::remove(utf8::ToPath(temporary), ec);
+    std::filesystem::remove(utf8::ToPath(temporary_), ec);
 }
 
 void AtomicOutputFile::Commit()
 {
     file_.Close();
     std::error_code ec;
-    std::filesystem::rename(utf8::ToPath(file_.Name()), utf8::ToPath(target_), ec);
+    std::filesystem::rename(utf8::ToPath(temporary_), utf8::ToPath(target_), ec);
     if (ec)
         throw FileError(FileOperation::Replace, target_, ec);
     committed_ = true;

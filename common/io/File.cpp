@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,24 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockBytes);
 
+// FailWritesFrom: the writes still to go before they fail; 0 when no failure is set up.
+std::atomic<int> writesBeforeFailure{0};
+
+// True when the seam says that this write fails.
+bool WriteFailsHere() noexcept
+{
+    int left = writesBeforeFailure.load();
+    while (left > 0 && !writesBeforeFailure.compare_exchange_weak(left, left == 1 ? -1 : left - 1)) {
+    }
+    return left == 1 || left < 0;
+}
+
 } // namespace
+
+void FailWritesFrom(int n) noexcept
+{
+    writesBeforeFailure = n > 0 ? n : 0;
+}
 
 struct File::Impl {
     Impl(std::FILE* handle, std::string name, bool writing)
@@ -177,6 +195,10 @@ struct File::Impl {
         try {
             MoveHandleTo(BufferStart);
             errno = 0;
+            if (WriteFailsHere()) {
+                HandlePosition = -1;
+                Fail(FileOperation::Write, ENOSPC);
+            }
             if (std::fwrite(Buffer.data(), 1, BufferFill, Handle) != BufferFill) {
                 HandlePosition = -1;
                 Fail(FileOperation::Write, errno);
@@ -322,12 +344,17 @@ File File::OpenRead(const std::string& name)
 
 File File::Create(const std::string& name)
 {
+    return Create(name, name);
+}
+
+File File::Create(const std::string& name, std::string shownName)
+{
     errno = 0;
     std::FILE* f = platform::OpenFile(name, "wb");
     if (f == nullptr)
-        throw FileError(FileOperation::Create, name, ErrnoCode(errno));
+        throw FileError(FileOperation::Create, std::move(shownName), ErrnoCode(errno));
     std::setvbuf(f, nullptr, _IONBF, 0);
-    return File(std::make_unique<Impl>(f, name, true));
+    return File(std::make_unique<Impl>(f, std::move(shownName), true));
 }
 
 File::Impl& File::Use(FileOperation operation) const

@@ -28,6 +28,9 @@ public:
     static File OpenRead(const std::string& name);
     // Creates the file or empties an existing one; throws FileError (Create) when it cannot.
     static File Create(const std::string& name);
+    // The same for a file that stands in for another: its failures name shownName (the file the
+    // user will see, as a temporary file does its target), and so does Name().
+    static File Create(const std::string& name, std::string shownName);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -36,6 +39,7 @@ public:
     ~File();
 
     bool IsOpen() const noexcept;
+    // The name that failures give: the file's own, or the one it was created to stand in for.
     const std::string& Name() const noexcept;
 
     // Reads up to into.size() bytes; fewer only at the end of the file.
@@ -75,5 +79,10 @@ private:
 
     std::unique_ptr<Impl> impl_;
 };
+
+// A seam for tests of a full disk: from the n-th write of buffered bytes to the system on, counted
+// over every file from this call, writes fail as the system fails them on a full disk (ENOSPC).
+// 0 turns it off.
+void FailWritesFrom(int n) noexcept;
 
 } // namespace ea::io

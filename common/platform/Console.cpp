@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -28,10 +29,16 @@ namespace {
 
 bool ColoursWanted()
 {
-    return std::getenv("NO_COLOR") == nullptr && IsTerminal(StandardStream::Output);
+    return std::getenv("NO_COLOR") == nullptr && !IsDumbTerminal() && IsTerminal(StandardStream::Output);
 }
 
 } // namespace
+
+bool IsDumbTerminal()
+{
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term) == "dumb";
+}
 
 void SetConsoleColour(int attribute)
 {

@@ -10,8 +10,11 @@ enum class StandardStream { Output, Error };
 // character device such as NUL.
 bool IsTerminal(StandardStream stream);
 
+// True when TERM says "dumb": a terminal that takes no colour or cursor codes.
+bool IsDumbTerminal();
+
 // Sets the console text attribute (12 bright red, 10 bright green, 7 normal) when standard
-// output is a terminal and NO_COLOR is not set; does nothing otherwise.
+// output is a terminal, NO_COLOR is not set and TERM is not "dumb"; does nothing otherwise.
 void SetConsoleColour(int attribute);
 
 } // namespace ea::platform

@@ -14,7 +14,7 @@ void ProgressLine::Bar::SetPosition(std::uint64_t position)
 {
     const int percent = maximum_ == 0 || position >= maximum_ ? (position == 0 ? 0 : 100)
                                                               : static_cast<int>(position * 100 / maximum_);
-    if (percent == percent_)
+    if (percent <= percent_)
         return;
     percent_ = percent;
     line_.Draw();
@@ -28,6 +28,13 @@ void ProgressLine::Draw()
         std::fprintf(stderr, "\rVideo stream: %3d%%", video_.Percent());
     std::fflush(stderr);
     drawn_ = true;
+}
+
+void ProgressLine::Complete()
+{
+    video_.Fill();
+    audio_.Fill();
+    Draw();
 }
 
 void ProgressLine::Clear()

@@ -1,5 +1,6 @@
 // The conversion's progress as one line on standard error, redrawn in place:
-// "Video stream:  45%  Audio stream:  30%". Only used when standard error is a terminal.
+// "Video stream:  45%  Audio stream:  30%". Only used when standard error is a terminal. The bars
+// only move forward: the return to 0 that ends a conversion is not drawn, 100 % is.
 #pragma once
 
 #include "MovieMux.h"
@@ -15,6 +16,8 @@ public:
     moviemux::ProgressSink& Video() noexcept { return video_; }
     moviemux::ProgressSink& Audio() noexcept { return audio_; }
 
+    // Shows both bars at 100 %, once the conversion has succeeded.
+    void Complete();
     // Erases the line once the conversion has ended.
     void Clear();
 
@@ -25,6 +28,7 @@ private:
         void SetMaximum(std::uint64_t maximum) override;
         void SetPosition(std::uint64_t position) override;
         int Percent() const noexcept { return percent_; }
+        void Fill() noexcept { percent_ = 100; }
 
     private:
         ProgressLine& line_;

@@ -2,17 +2,21 @@
 // It makes the window's checks with the window's texts, shows what it found out about the video
 // and the audio, converts, and tells success by its exit status.
 #include "MovieMux.h"
+#include "MuxFiles.h"
 #include "ProgressLine.h"
 #include "WindowTexts.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
+#include <array>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -90,6 +94,29 @@ int Refuse(std::string_view text)
     return kExitFailed;
 }
 
+// A RIFF file of form "AVI ": anything else is told as no AVI at all, before the codec texts.
+bool IsAviFile(const std::string& name)
+try {
+    ea::io::File file = moviemux::OpenInput(ea::utf8::ToPath(name));
+    std::array<std::uint8_t, 12> head{};
+    return file.Read(head) == head.size() && ea::LoadLE32(head.data()) == ea::MakeFourCC("RIFF") &&
+           ea::LoadLE32(head.data() + 8) == ea::MakeFourCC("AVI ");
+} catch (const ea::io::FileError& failure) {
+    throw moviemux::MuxErrorFrom(failure);
+}
+
+// Which input the output would replace, if any: the same file, also through a link.
+std::optional<std::string_view> InputAt(const Options& options, const std::string& output)
+{
+    const auto target = ea::utf8::ToPath(output);
+    std::error_code ec;
+    if (std::filesystem::equivalent(target, ea::utf8::ToPath(options.Video), ec))
+        return "video";
+    if (options.Audio && std::filesystem::equivalent(target, ea::utf8::ToPath(*options.Audio), ec))
+        return "audio";
+    return std::nullopt;
+}
+
 void PrintLine(const std::string& text)
 {
     std::printf("%s\n", text.c_str());
@@ -122,7 +149,7 @@ void Convert(const Options& options, const std::string& output)
     const auto video = ea::utf8::ToPath(options.Video);
     const auto audio = ea::utf8::ToPath(options.Audio.value_or(moviemux::kNoAudio));
     const auto movie = ea::utf8::ToPath(output);
-    if (!ea::platform::IsTerminal(ea::platform::StandardStream::Error)) {
+    if (!ea::platform::IsTerminal(ea::platform::StandardStream::Error) || ea::platform::IsDumbTerminal()) {
         reelbinder_cli::NoProgress videoProgress;
         reelbinder_cli::NoProgress audioProgress;
         moviemux::ConvertToMovie(videoProgress, audioProgress, video, audio, movie);
@@ -135,12 +162,15 @@ void Convert(const Options& options, const std::string& output)
         progress.Clear();
         throw;
     }
+    progress.Complete();
     progress.Clear();
 }
 
 // The window's order: the video is checked and described, then the audio, then the conversion.
 int Run(const Options& options)
 {
+    if (!IsAviFile(options.Video))
+        return Refuse(moviemux::QuotedName(options.Video) + " is not an AVI file");
     switch (moviemux::GetVP6Profile(ea::utf8::ToPath(options.Video))) {
     case 1:
         break;
@@ -154,6 +184,9 @@ int Run(const Options& options)
         return Refuse(moviemux::kNotGSTRRefused);
 
     const std::string output = options.Output.value_or(moviemux::DefaultOutputName(options.Video));
+    if (const auto input = InputAt(options, output))
+        return Refuse("The output " + moviemux::QuotedName(output) + " is the " + std::string(*input) +
+                      " input; name another one with -o");
     PrintVideoInfo(options.Video);
     if (options.Audio)
         PrintAudioInfo(*options.Audio);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace layer3 {
@@ -77,6 +78,23 @@ public:
     bool BigEndianStream = false;
     // EA-XA predictor history per channel, cleared at every SCHl.
     std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> XAHistory{};
+
+    // What the chunk loop found, for the driver's report: whether any EA chunk was met, whether
+    // the stream ended inside a chunk (a cut file), and the frames and audio chunks written.
+    bool FoundEaChunk = false;
+    bool EndedInsideChunk = false;
+    // A movie header whose frame rate or scale was 0, as it stood (FrameRate, FrameScale); the
+    // AVI is then written at 25 frames per second.
+    std::optional<std::pair<std::int32_t, std::int32_t>> DamagedFrameRate;
+    std::int32_t FramesWritten = 0;
+    std::int32_t AudioChunksWritten = 0;
+
+    // The run's wishes, set by DecodeFile: no progress texts; an output that exists is left alone
+    // (the stream is then Skipped: walked, not decoded); no output over one of the run's inputs.
+    bool Quiet = false;
+    bool NoOverwrite = false;
+    bool Skipped = false;
+    std::span<const std::string> RunInputs;
 
     // Largest output file; tests lower it to reach the limit cheaply.
     std::int64_t OutputLimit = kMaxOutputBytes;

@@ -1,16 +1,28 @@
-// The decoding run over one input file: each stream in turn, each with its own state and output.
+// The decoding run: each input file in turn, each stream of a file with its own state and output.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace spoolcat {
+
+// What the command line asks of a run.
+struct RunOptions {
+    std::string OutputDir; // where the outputs go; empty for the current folder
+    bool NoOverwrite = false;
+    bool Quiet = false;
+    std::vector<std::string> Inputs; // every input of the run: no output is written over one
+};
 
 // The input's name without directory and extension: the base of every output name.
 std::string NameStem(std::string_view fileName);
 
-// Decodes every stream of the file into the current directory. On a failure it writes the
-// failure line (and why, on standard error) and returns false; it never throws.
-bool DecodeFile(const std::string& fileName);
+// Decodes every stream of the file into the options' folder. On a failure it writes the failure
+// line (and why, on standard error) and returns false; it never throws.
+bool DecodeFile(const std::string& fileName, const RunOptions& options = {});
+
+// Decodes options.Inputs in turn; a failed file does not stop the next. False when any failed.
+bool DecodeFiles(const RunOptions& options);
 
 } // namespace spoolcat

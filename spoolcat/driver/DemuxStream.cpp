@@ -14,12 +14,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace spoolcat {
 
 namespace {
+
+// The frames per second of a movie whose header gives a rate or scale of 0: that of the real movies.
+constexpr std::int32_t kFallbackFramesPerSecond = 25;
 
 // The first n payload bytes, zero beyond the payload's end.
 template <std::size_t n>
@@ -37,7 +41,7 @@ public:
     std::int64_t Run();
 
 private:
-    enum class Stop { AtHead, NoMore };
+    enum class Stop { AtHead, NoMore, Cut };
 
     Stop WalkChunks();
     bool ReadPayload(ea::FourCC id, std::uint32_t length);
@@ -52,12 +56,15 @@ private:
     std::optional<std::int64_t> OnAudioEnd();
     std::optional<std::int64_t> StepBack();
     void NoteMedia(std::int64_t head);
+    bool OnlyZerosFrom(std::int64_t position);
 
     TAVISaver& s_;
     std::int64_t position_;
     std::int64_t fileSize_ = 0;
     std::int64_t firstMediaPos_ = -1;
     bool steppedBack_ = false;
+    std::int32_t audioChunksSeen_ = 0; // SCDl chunks met while the count is unknown, each once
+    std::int64_t lastAudioSeen_ = -1;  // the head of the last of them
     std::vector<std::uint8_t> buffer_;
     std::span<std::uint8_t> payload_;
     std::span<const std::uint8_t> frame_; // the payload of a frame chunk, maybe in the input's buffer
@@ -70,6 +77,7 @@ std::int64_t StreamWalk::Run()
     s_.AudioSupported = false;
     s_.AudioChunkCount = -1;
     const Stop stop = WalkChunks();
+    s_.EndedInsideChunk = stop == Stop::Cut;
     CloseOutputs(s_);
     return stop == Stop::AtHead ? FindNextStream() : 0;
 }
@@ -80,16 +88,18 @@ StreamWalk::Stop StreamWalk::WalkChunks()
         s_.InputFile.Seek(position_);
         std::array<std::uint8_t, ea::ChunkHeader::kBytes> headBytes{};
         if (s_.InputFile.Read(headBytes) < headBytes.size())
-            return Stop::NoMore; // a head cut off by the end of the file
+            return OnlyZerosFrom(position_) ? Stop::NoMore : Stop::Cut; // a head cut off by the end
         const ea::ChunkHeader head = ea::ChunkHeader::Load(headBytes.data());
-        if (head.id == 0 || static_cast<std::int32_t>(head.size) < 8)
+        // No chunk id starts with a zero byte: one that does is the gap before a further stream,
+        // however few zero bytes it has.
+        if ((head.id & 0xFF) == 0 || static_cast<std::int32_t>(head.size) < 8)
             return Stop::AtHead;
         const std::uint32_t length = head.size - 8;
         const std::int64_t payloadStart = position_ + 8;
         if (length > fileSize_ - payloadStart)
-            return Stop::NoMore; // a payload cut off by the end of the file
+            return Stop::Cut; // a payload cut off by the end of the file
         if (!ReadPayload(head.id, length))
-            return Stop::NoMore; // the file shrank while being read
+            return Stop::Cut; // the file shrank while being read
         const std::optional<std::int64_t> jump = HandleChunk(head.id, position_);
         position_ = jump ? *jump : NextHeadAfter(payloadStart + length, length);
     }
@@ -128,6 +138,17 @@ std::int64_t StreamWalk::NextHeadAfter(std::int64_t payloadEnd, std::uint32_t pa
     return pad[0] == 0 ? payloadEnd + 1 : payloadEnd;
 }
 
+// Whether the file holds nothing but zero bytes from the position on: a few zero bytes at its
+// end are padding, not a chunk cut short.
+bool StreamWalk::OnlyZerosFrom(std::int64_t position)
+{
+    s_.InputFile.Seek(position);
+    std::array<std::uint8_t, ea::ChunkHeader::kBytes> rest{};
+    const std::size_t got = s_.InputFile.Read(rest);
+    return std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(got),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
 std::int64_t StreamWalk::FindNextStream()
 {
     s_.InputFile.Seek(position_);
@@ -145,6 +166,10 @@ std::int64_t StreamWalk::FindNextStream()
 
 std::optional<std::int64_t> StreamWalk::HandleChunk(ea::FourCC id, std::int64_t head)
 {
+    constexpr ea::FourCC kKnown[] = {ea::kSCHl, ea::kSCEl, ea::kSCCl, ea::kSCDl, ea::kSCLl,
+                                     ea::kMVhd, ea::kMV0K, ea::kMV0F};
+    if (std::find(std::begin(kKnown), std::end(kKnown), id) != std::end(kKnown))
+        s_.FoundEaChunk = true;
     if (id == ea::kSCHl) {
         ReadAudioStreamHeader(s_, payload_);
         MpegAudioOpen(s_);
@@ -170,6 +195,13 @@ void StreamWalk::OnMovieHeader()
     s_.MaxFrameSize = static_cast<std::int32_t>(h.MaxFrameSize);
     s_.FrameRate = static_cast<std::int32_t>(h.FrameRate);
     s_.FrameScale = static_cast<std::int32_t>(h.FrameScale);
+    // A rate that cannot be divided by does not cost the movie: it is written at the rate of the
+    // real movies, and the driver tells the damage.
+    if (s_.FrameRate == 0 || s_.FrameScale == 0) {
+        s_.DamagedFrameRate.emplace(s_.FrameRate, s_.FrameScale);
+        s_.FrameRate = kFallbackFramesPerSecond;
+        s_.FrameScale = 1;
+    }
     s_.FrameLeft = 0;
     s_.FrameTop = 0;
     s_.HasVideo = true;
@@ -186,13 +218,19 @@ void StreamWalk::OnFrame(std::int64_t head, bool key)
     NoteMedia(head);
     if (!s_.AudioSupported || s_.AudioChunkCount != -1)
         OpenOutputs(s_);
-    if (s_.OutputsOpen && s_.AviOutput)
+    if (s_.OutputsOpen && s_.AviOutput) {
         AddVideoFrame(s_, frame_, key);
+        ++s_.FramesWritten;
+    }
 }
 
 void StreamWalk::OnAudioData(std::int64_t head)
 {
     NoteMedia(head);
+    if (s_.AudioChunkCount == -1 && head > lastAudioSeen_) {
+        ++audioChunksSeen_;
+        lastAudioSeen_ = head;
+    }
     if (s_.AudioChunkCount != -1)
         OpenOutputs(s_);
     if (!s_.OutputsOpen || !s_.AudioSupported)
@@ -208,6 +246,7 @@ void StreamWalk::OnAudioData(std::int64_t head)
         AddAudioChunk(s_);
     else
         AppendPcm(s_);
+    ++s_.AudioChunksWritten;
 }
 
 std::optional<std::int64_t> StreamWalk::OnAudioCount()
@@ -218,17 +257,24 @@ std::optional<std::int64_t> StreamWalk::OnAudioCount()
     return StepBack();
 }
 
-// The audio ended without a count: it is left out, and the frames held back waiting for the
-// count are read again so that they still reach the AVI. Also after an SCCl of -1 went back
-// once: this step back cannot repeat, since the count is 0 from here on.
+// The audio ended without a count. The SCDl chunks met so far are the count: the loop goes back
+// to the first media chunk and writes them with their frames, the Layer III glue kept for them.
+// With none met the audio is left out, and the frames held back waiting for the count are read
+// again so that they still reach the AVI. Either way the count is known from here on, so this
+// step back cannot repeat (also after an SCCl of -1 went back once).
 std::optional<std::int64_t> StreamWalk::OnAudioEnd()
 {
-    MpegAudioClose(s_);
-    if (s_.AudioChunkCount != -1)
+    if (s_.AudioChunkCount != -1) {
+        MpegAudioClose(s_);
         return std::nullopt;
-    s_.AudioChunkCount = 0;
-    s_.AudioSupported = false;
-    if (firstMediaPos_ == -1)
+    }
+    s_.AudioChunkCount = audioChunksSeen_;
+    if (audioChunksSeen_ == 0 || !s_.AudioSupported) {
+        MpegAudioClose(s_);
+        s_.AudioSupported = false;
+    }
+    // Only media held back are read again: an output already open has taken them.
+    if (firstMediaPos_ == -1 || s_.OutputsOpen)
         return std::nullopt;
     return firstMediaPos_;
 }

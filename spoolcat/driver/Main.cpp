@@ -1,15 +1,22 @@
-// spoolcat's entry: the banner, the usage when no file is named, else the decoding run.
+// spoolcat's entry: the command line, the banner, the usage when no file is named, else the
+// decoding run over each named file.
+#include "driver/CommandLine.h"
 #include "driver/DecodeFile.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 // The square bullet of the banner in the console's character set: the OEM code page on Windows.
 #ifdef _WIN32
@@ -31,14 +38,16 @@ void PrintBanner()
     SetConsoleColour(7);
 }
 
-void PrintUsage()
+bool Exists(const std::string& name)
 {
-    std::cout << "Usage: spoolcat [options] <file.ext>\n"
-              << "Supported formats:\n"
-              << " .vp6 - video, audio\n"
-              << " .asf - audio\n"
-              << " .mad - audio only\n"
-              << "More formats will be added soon. Stay tuned.\n";
+    std::error_code ec;
+    return std::filesystem::exists(ea::utf8::ToPath(name), ec);
+}
+
+bool IsFolder(const std::string& name)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(ea::utf8::ToPath(name), ec);
 }
 
 } // namespace
@@ -46,15 +55,32 @@ void PrintUsage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = ea::utf8::Arguments(argc, argv);
+    const spoolcat::ParsedCommandLine parsed = spoolcat::ParseCommandLine(arguments, Exists);
+    if (!parsed.Line) {
+        ea::utf8::WriteError(parsed.Error + "\nUsage: spoolcat [options] FILE... ('spoolcat --help' lists the options)\n");
+        return kExitUsage;
+    }
+    const spoolcat::CommandLine& line = *parsed.Line;
     // The build's version alone, for scripts and package checks: no banner.
-    if (arguments.size() >= 2 && arguments[1] == "--version") {
+    if (line.Version) {
         std::cout << "spoolcat " << ea::version::kVersion << '\n';
         return 0;
     }
-    PrintBanner();
-    if (arguments.size() < 2) {
-        PrintUsage();
+    if (!line.Quiet)
+        PrintBanner();
+    if (line.Help || line.Inputs.empty()) {
+        std::cout << spoolcat::UsageText();
         return 0;
     }
-    return spoolcat::DecodeFile(arguments[1]) ? 0 : 1;
+    if (!line.OutputDir.empty() && !IsFolder(line.OutputDir)) {
+        std::cout.flush();
+        ea::utf8::WriteError("spoolcat: the output folder '" + line.OutputDir + "' " +
+                             (Exists(line.OutputDir) ? "is not a folder\n" : "does not exist\n"));
+        return kExitFailed;
+    }
+    const spoolcat::RunOptions options{.OutputDir = line.OutputDir,
+                                       .NoOverwrite = line.NoOverwrite,
+                                       .Quiet = line.Quiet,
+                                       .Inputs = line.Inputs};
+    return spoolcat::DecodeFiles(options) ? 0 : kExitFailed;
 }

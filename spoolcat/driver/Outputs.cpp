@@ -4,9 +4,13 @@
 
 #include "driver/AVISaver.h"
 #include "driver/RunError.h"
+#include "platform/Utf8.h"
 #include "writers/OutputError.h"
 
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 namespace spoolcat {
 
@@ -88,27 +92,56 @@ void AbandonFile(TAVISaver& s) noexcept
         s.Avi->Abandon();
     if (s.Wav)
         s.Wav->Abandon();
+    // What could not be put in place goes now, not when the state goes.
+    s.Avi.reset();
+    s.Wav.reset();
 }
+
+namespace {
+
+// An output is never written over an input of the run, also not through a link to it; with
+// NoOverwrite one that exists is left alone, with a note, and its stream is not decoded.
+bool MayWrite(TAVISaver& s, const std::string& target)
+{
+    const std::filesystem::path path = ea::utf8::ToPath(target);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    for (const std::string& input : s.RunInputs)
+        if (std::filesystem::equivalent(path, ea::utf8::ToPath(input), ec))
+            throw RunError("will not write '" + target + "': it is the input '" + input + "'");
+    if (!s.NoOverwrite)
+        return true;
+    s.Skipped = true;
+    if (!s.Quiet)
+        std::cout << "Skipped: '" << target << "' is there already." << std::endl;
+    return false;
+}
+
+} // namespace
 
 void OpenOutputs(TAVISaver& s)
 {
-    if (s.OutputsOpen)
+    if (s.OutputsOpen || s.Skipped)
         return;
     s.PcmBuffer.clear();
     s.PcmSize = 0;
+    if (!s.HasVideo && !s.AudioSupported)
+        return;
+    if (!MayWrite(s, s.BaseName + (s.HasVideo ? ".avi" : ".wav")))
+        return;
     if (s.HasVideo)
         OpenAvi(s);
-    else if (s.AudioSupported)
-        OpenWav(s);
     else
-        return;
+        OpenWav(s);
     // The headers go out before the run says it is under way: an output that cannot be written
     // fails here, not some way into the movie.
     if (s.Avi)
         s.Avi->Flush();
     else
         s.Wav->Flush();
-    std::cout << "Processing..." << std::flush;
+    if (!s.Quiet)
+        std::cout << "Processing..." << std::flush;
 }
 
 void CloseOutputs(TAVISaver& s)
@@ -118,7 +151,8 @@ void CloseOutputs(TAVISaver& s)
     FinishFile(s);
     s.PcmBuffer = {};
     s.PcmSize = 0;
-    std::cout << " Done!" << std::endl;
+    if (!s.Quiet)
+        std::cout << " Done!" << std::endl;
 }
 
 void AbandonOutputs(TAVISaver& s) noexcept

@@ -95,62 +95,82 @@ riff::StreamHeader AudioStreamHeader(const PcmFormat& s)
 }
 
 // A movie header that cannot be written fails before the file exists.
-File CreateFor(const std::string& fileName, const VideoFormat& video)
+const std::string& CheckedName(const std::string& fileName, const VideoFormat& video)
 {
     MicroSecPerFrame(video);
-    return File::Create(fileName);
+    return fileName;
 }
 
-void WriteVideoStreamList(File& file, const VideoFormat& video)
+// A chunk whose payload is a header; returns where the payload stands.
+template <class Header>
+std::int64_t WriteHeaderChunk(File& file, FourCC id, const Header& header)
 {
-    TRIFFList strl(file, riff::kStrl);
-    WriteChunk(file, riff::kStrh, riff::ToBytes(VideoStreamHeader(video)));
-    WriteChunk(file, riff::kStrf, riff::ToBytes(BitmapFormat(video)));
-    strl.Finish(file);
-}
-
-void WriteAudioStreamList(File& file, const PcmFormat& audio)
-{
-    TRIFFList strl(file, riff::kStrl);
-    WriteChunk(file, riff::kStrh, riff::ToBytes(AudioStreamHeader(audio)));
-    TRIFFChunk strf(file, riff::kStrf);
-    WriteWaveFormat(file, audio);
-    strf.Finish(file);
-    strl.Finish(file);
+    const std::int64_t payloadAt = file.Position() + static_cast<std::int64_t>(riff::ChunkHead::kBytes);
+    WriteChunk(file, id, riff::ToBytes(header));
+    return payloadAt;
 }
 
 } // namespace
 
 AviWriter::AviWriter(const std::string& fileName, const VideoFormat& video, const std::optional<PcmFormat>& audio,
                      std::int64_t indexRoom, std::int64_t limit)
-    : OutputFile(CreateFor(fileName, video)), OutputLimit(limit)
+    : Output(CheckedName(fileName, video)), OutputFile(Output.Stream()), OutputLimit(limit)
 {
+    // A failure on the way leaves no file: the temporary one goes with Output.
     OutputFile.SetWriteLimit(limit);
-    try {
-        RiffList.emplace();
-        RiffList->StartRiff(OutputFile, riff::kAVI);
-        WriteHeaderList(video, audio);
-        MoviList.emplace(OutputFile, riff::kMovi);
-        PrepareIndex(indexRoom);
-        // Index offsets count from the "movi" list's type.
-        MoviStart = static_cast<std::int32_t>(OutputFile.Position() - riff::ListHead::kTypeBytes);
-    } catch (...) {
-        Abandon(); // the file keeps what was written, its outer size made right where it can be
-        throw;
-    }
+    RiffList.emplace();
+    RiffList->StartRiff(OutputFile, riff::kAVI);
+    WriteHeaderList(video, audio);
+    MoviList.emplace(OutputFile, riff::kMovi);
+    PrepareIndex(indexRoom);
+    // Index offsets count from the "movi" list's type.
+    MoviStart = static_cast<std::int32_t>(OutputFile.Position() - riff::ListHead::kTypeBytes);
 }
 
 void AviWriter::WriteHeaderList(const VideoFormat& video, const std::optional<PcmFormat>& audio)
 {
     TRIFFList hdrl(OutputFile, riff::kHdrl);
-    WriteChunk(OutputFile, riff::kAvih, riff::ToBytes(MainHeader(video, audio.has_value())));
-    WriteVideoStreamList(OutputFile, video);
+    Main = MainHeader(video, audio.has_value());
+    MainAt = WriteHeaderChunk(OutputFile, riff::kAvih, Main);
+
+    TRIFFList videoList(OutputFile, riff::kStrl);
+    Video = VideoStreamHeader(video);
+    VideoAt = WriteHeaderChunk(OutputFile, riff::kStrh, Video);
+    WriteChunk(OutputFile, riff::kStrf, riff::ToBytes(BitmapFormat(video)));
+    videoList.Finish(OutputFile);
     VideoTag = riff::StreamChunkId(kVideoStream, riff::kCompressedVideo);
+
     if (audio) {
-        WriteAudioStreamList(OutputFile, *audio);
+        TRIFFList audioList(OutputFile, riff::kStrl);
+        Audio = AudioStreamHeader(*audio);
+        AudioAt = WriteHeaderChunk(OutputFile, riff::kStrh, Audio);
+        TRIFFChunk strf(OutputFile, riff::kStrf);
+        WriteWaveFormat(OutputFile, *audio);
+        strf.Finish(OutputFile);
+        audioList.Finish(OutputFile);
+        AudioBlockAlign = BlockAlign(*audio);
         AudioTag = riff::StreamChunkId(kAudioStream, riff::kAudioData);
     }
     hdrl.Finish(OutputFile);
+}
+
+// The headers said what the movie header and the audio header announced; they now say what the
+// file holds: the frames written, and the samples per channel of the audio written.
+void AviWriter::ReviseHeaders()
+{
+    const std::int64_t end = OutputFile.Position();
+    Main.TotalFrames = FramesWritten;
+    Video.Length = FramesWritten;
+    OutputFile.Seek(MainAt);
+    OutputFile.Write(riff::ToBytes(Main));
+    OutputFile.Seek(VideoAt);
+    OutputFile.Write(riff::ToBytes(Video));
+    if (AudioTag != 0) {
+        Audio.Length = AudioBlockAlign == 0 ? 0u : static_cast<std::uint32_t>(PcmBytesWritten / AudioBlockAlign);
+        OutputFile.Seek(AudioAt);
+        OutputFile.Write(riff::ToBytes(Audio));
+    }
+    OutputFile.Seek(end);
 }
 
 void AviWriter::PrepareIndex(std::int64_t room)
@@ -170,7 +190,7 @@ void AviWriter::EnsureRoomFor(std::size_t payloadSize) const
     const std::int64_t chunk = kHead + static_cast<std::int64_t>(riff::PaddedSize(payloadSize));
     const std::int64_t index = kHead + (entries + 1) * static_cast<std::int64_t>(riff::IndexEntry::kBytes);
     if (OutputFile.Position() + chunk + index > OutputLimit)
-        throw OutputError("cannot write '" + OutputFile.Name() + "': the AVI would pass its size limit of " +
+        throw OutputError("cannot write '" + Output.Target() + "': the AVI would pass its size limit of " +
                           std::to_string(OutputLimit) + " bytes");
 }
 
@@ -206,11 +226,13 @@ void AviWriter::WriteIndex()
 void AviWriter::AddVideoFrame(std::span<const std::uint8_t> payload, bool key)
 {
     AddChunk(VideoTag, key ? riff::kAviifKeyframe : 0u, payload);
+    ++FramesWritten;
 }
 
 void AviWriter::AddAudioChunk(std::span<const std::uint8_t> pcm)
 {
     AddChunk(AudioTag, riff::kAviifKeyframe, pcm);
+    PcmBytesWritten += pcm.size();
 }
 
 void AviWriter::Flush()
@@ -228,29 +250,23 @@ void AviWriter::Finish()
         WriteIndex();
         IndexTable.reset();
     }
+    ReviseHeaders();
     if (RiffList) {
         RiffList->Finish(OutputFile);
         RiffList.reset();
     }
-    OutputFile.Close();
+    Output.Commit();
 }
 
 void AviWriter::Abandon() noexcept
 {
-    if (!OutputFile.IsOpen())
+    if (FramesWritten == 0 && PcmBytesWritten == 0)
         return;
     try {
         Finish();
-        return;
     } catch (...) {
+        // It cannot be finished: the temporary file goes with Output.
     }
-    // Finishing stopped half way (a full disk): at least make the outer size match the file.
-    try {
-        if (RiffList)
-            RiffList->Finish(OutputFile);
-    } catch (...) {
-    }
-    OutputFile = File();
 }
 
 } // namespace spoolcat

@@ -5,6 +5,9 @@
 #include "writers/PcmFormat.h"
 #include "writers/RiffChunk.h"
 
+#include "io/AtomicOutputFile.h"
+#include "riff/Avi.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,9 +58,12 @@ public:
 
     // Writes out what is buffered, so that a file that cannot be written fails now.
     void Flush();
-    // Finishes the lists, writes the index and closes the file.
+    // Finishes the lists, writes the index, sets the headers' frame count and stream lengths to
+    // what was written, and puts the file in place under its name.
     void Finish();
-    // After a failure: finishes what it can and closes the file; never throws.
+    // After a failure: a file that holds a frame or a sample is finished and put in place as far
+    // as it goes; one that holds none, or cannot be finished (a full disk), is dropped and any
+    // file of its name stays as it was. Never throws.
     void Abandon() noexcept;
 
 private:
@@ -66,9 +72,22 @@ private:
     void EnsureRoomFor(std::size_t payloadSize) const;
     void AddChunk(FourCC id, std::uint32_t flags, std::span<const std::uint8_t> payload);
     void WriteIndex();
+    void ReviseHeaders();
 
-    File OutputFile;
+    // The file is written beside its name and renamed into place when finished.
+    ea::io::AtomicOutputFile Output;
+    File& OutputFile;
     std::int64_t OutputLimit;
+    // The headers as written, and where their payloads stand, to count what the file holds.
+    ea::riff::MainHeader Main;
+    ea::riff::StreamHeader Video;
+    ea::riff::StreamHeader Audio;
+    std::int64_t MainAt = 0;
+    std::int64_t VideoAt = 0;
+    std::int64_t AudioAt = 0;
+    std::uint32_t AudioBlockAlign = 0;
+    std::uint32_t FramesWritten = 0;
+    std::uint64_t PcmBytesWritten = 0;
     std::optional<TRIFFList> RiffList; // each chunk object lives until its chunk is finished
     std::optional<TRIFFList> MoviList;
     // The index: no table while none was announced and no chunk was written.

@@ -37,7 +37,7 @@ void TRIFFChunk::Finish(File& file)
 {
     const std::int64_t end = file.Position();
     std::array<std::uint8_t, 4> size{};
-    ea::StoreLE32(size.data(), static_cast<std::uint32_t>(end - (StartPos + ea::riff::ChunkHead::kBytes)));
+    ea::StoreLE32(size.data(), static_cast<std::uint32_t>(end - (StartPos + static_cast<std::int64_t>(ea::riff::ChunkHead::kBytes))));
     file.Seek(StartPos + 4);
     file.Write(size);
     file.Seek(end);

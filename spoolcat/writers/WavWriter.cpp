@@ -24,25 +24,22 @@ void WriteWaveFormat(File& file, const PcmFormat& format)
 }
 
 WavWriter::WavWriter(const std::string& fileName, const PcmFormat& format, std::int64_t limit)
-    : OutputFile(File::Create(fileName))
+    : Output(fileName), OutputFile(Output.Stream())
 {
+    // A failure on the way leaves no file: the temporary one goes with Output.
     OutputFile.SetWriteLimit(limit);
-    try {
-        RiffList.emplace();
-        RiffList->StartRiff(OutputFile, ea::riff::kWAVE);
-        TRIFFChunk fmt(OutputFile, ea::riff::kFmt);
-        WriteWaveFormat(OutputFile, format);
-        fmt.Finish(OutputFile);
-        DataChunk.emplace(OutputFile, ea::riff::kData);
-    } catch (...) {
-        Abandon(); // the file keeps what was written, its outer size made right where it can be
-        throw;
-    }
+    RiffList.emplace();
+    RiffList->StartRiff(OutputFile, ea::riff::kWAVE);
+    TRIFFChunk fmt(OutputFile, ea::riff::kFmt);
+    WriteWaveFormat(OutputFile, format);
+    fmt.Finish(OutputFile);
+    DataChunk.emplace(OutputFile, ea::riff::kData);
 }
 
 void WavWriter::AppendPcm(std::span<const std::uint8_t> pcm)
 {
     OutputFile.Write(pcm);
+    PcmBytesWritten += pcm.size();
 }
 
 void WavWriter::Flush()
@@ -60,25 +57,18 @@ void WavWriter::Finish()
         RiffList->Finish(OutputFile);
         RiffList.reset();
     }
-    OutputFile.Close();
+    Output.Commit();
 }
 
 void WavWriter::Abandon() noexcept
 {
-    if (!OutputFile.IsOpen())
+    if (PcmBytesWritten == 0)
         return;
     try {
         Finish();
-        return;
     } catch (...) {
+        // It cannot be finished: the temporary file goes with Output.
     }
-    // Finishing stopped half way (a full disk): at least make the outer size match the file.
-    try {
-        if (RiffList)
-            RiffList->Finish(OutputFile);
-    } catch (...) {
-    }
-    OutputFile = File();
 }
 
 } // namespace spoolcat

@@ -5,6 +5,8 @@
 #include "writers/PcmFormat.h"
 #include "writers/RiffChunk.h"
 
+#include "io/AtomicOutputFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,13 +24,18 @@ public:
     void AppendPcm(std::span<const std::uint8_t> pcm);
     // Writes out what is buffered, so that a file that cannot be written fails now.
     void Flush();
-    // Completes the sizes and closes the file.
+    // Completes the sizes and puts the file in place under its name.
     void Finish();
-    // After a failure: finishes what it can and closes the file; never throws.
+    // After a failure: a file that holds a sample is finished and put in place as far as it goes;
+    // one that holds none, or cannot be finished (a full disk), is dropped and any file of its
+    // name stays as it was. Never throws.
     void Abandon() noexcept;
 
 private:
-    File OutputFile;
+    // The file is written beside its name and renamed into place when finished.
+    ea::io::AtomicOutputFile Output;
+    File& OutputFile;
+    std::uint64_t PcmBytesWritten = 0;
     std::optional<TRIFFList> RiffList; // each chunk object lives until its chunk is finished
     std::optional<TRIFFChunk> DataChunk;
 };

@@ -475,10 +475,46 @@ TEST(AtomicOutputFile, FailuresNameTheFileThatFailed)
         AtomicOutputFile out("no/such/dir/target.bin");
         ADD_FAILURE() << "an output made in a missing folder";
     } catch (const FileError& e) {
+        // The target as the user named it, with the system's reason.
         EXPECT_EQ(e.Operation(), FileOperation::Create);
-        EXPECT_EQ(e.Name().rfind("no/such/dir/target.bin.", 0), 0u) << e.Name();
-        EXPECT_EQ(e.Name().substr(e.Name().size() - 4), ".tmp") << e.Name();
+        EXPECT_EQ(e.Name(), "no/such/dir/target.bin");
+        EXPECT_EQ(e.Code(), std::errc::no_such_file_or_directory);
     }
+    // A write past the size limit, too, names the target.
+    try {
+        AtomicOutputFile out("limited.bin");
+        out.SetWriteLimit(4);
+        out.Write(Bytes{1, 2, 3, 4, 5});
+        ADD_FAILURE() << "a write past the limit";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Operation(), FileOperation::Write);
+        EXPECT_EQ(e.Name(), "limited.bin");
+        EXPECT_FALSE(e.FromSystem());
+    }
+    // The disk fills up at the second block (the file layer's seam): the system's reason, the
+    // target's name, and the same failure again at the commit.
+    eatest::WriteFile("full.bin", Bytes{7});
+    try {
+        FailWritesFrom(2);
+        AtomicOutputFile out("full.bin");
+        try {
+            out.Write(Pattern(1, 3 * MiB));
+            ADD_FAILURE() << "a write on a full disk";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Operation(), FileOperation::Write);
+            EXPECT_EQ(e.Name(), "full.bin");
+            EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
+        }
+        out.Commit();
+        ADD_FAILURE() << "a commit after a lost block";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Name(), "full.bin");
+        EXPECT_EQ(e.Code(), std::errc::no_space_on_device);
+    }
+    FailWritesFrom(0);
+    EXPECT_EQ(Names(), (std::set<std::string>{"full.bin"}));
+    EXPECT_EQ(eatest::ReadFile("full.bin"), Bytes{7});
+    std::filesystem::remove("full.bin");
     // A folder in the target's place cannot be replaced by a file; the temporary file goes.
     std::filesystem::create_directories("target.bin/inside");
     try {

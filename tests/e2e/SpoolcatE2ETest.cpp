@@ -6,10 +6,12 @@
 #include "support/ScratchDir.h"
 #include "support/Command.h"
 #include "support/Files.h"
+#include "support/AviFixture.h"
 #include "support/EaMovie.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -125,30 +127,113 @@ std::vector<std::string> FrameDigests(const std::string& file)
 
 } // namespace
 
+const std::string kClassicUsage = "Usage: spoolcat [options] <file.ext>\nSupported formats:\n .vp6 - video, audio\n"
+                                  " .asf - audio\n .mad - audio only\nMore formats will be added soon. Stay tuned.\n";
+
+Bytes TinyMovie(std::uint8_t frameByte)
+{
+    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(16, 16, 1, 4, 25, 1));
+    eatest::Append(movie, eatest::Chunk("MV0K", Bytes{frameByte, 2, 3, 4}));
+    return movie;
+}
+
 TEST(SpoolcatProgram, BannerUsageAndExitStatus)
 {
     eatest::ScratchDir dir;
     auto r = Spoolcat("");
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Out, kBanner + "Usage: spoolcat [options] <file.ext>\nSupported formats:\n .vp6 - video, audio\n"
-                               " .asf - audio\n .mad - audio only\nMore formats will be added soon. Stay tuned.\n");
+    EXPECT_EQ(r.Out.substr(0, kBanner.size() + kClassicUsage.size()), kBanner + kClassicUsage);
+    EXPECT_NE(r.Out.find("--no-overwrite"), std::string::npos);
+    EXPECT_EQ(Spoolcat("--help").Out, r.Out);
+    EXPECT_EQ(Spoolcat("-q -h").Out, r.Out.substr(kBanner.size()));
 
-    r = Spoolcat("missing.vp6 second-argument");
+    r = Spoolcat("missing.vp6");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
     EXPECT_EQ(r.Err, "spoolcat: cannot open 'missing.vp6': No such file or directory\n");
 
-    // A name that looks like an option is still the input; further arguments change nothing.
-    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(16, 16, 1, 4, 25, 1));
-    eatest::Append(movie, eatest::Chunk("MV0K", Bytes{1, 2, 3, 4}));
-    eatest::WriteFile("-x.vp6", movie);
-    r = Spoolcat("-x.vp6 -y");
+    // A name that looks like an option is still the input when such a file exists.
+    eatest::WriteFile("-x.vp6", TinyMovie(1));
+    r = Spoolcat("-x.vp6");
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, kBanner + "Processing... Done!\n");
     EXPECT_TRUE(fs::exists("-x.avi"));
+
+    // One that names no file is a usage error, and nothing is done.
+    fs::remove("-x.avi");
+    r = Spoolcat("-x.vp6 -y");
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("spoolcat: unknown option -y", 0), 0u) << r.Err;
+    EXPECT_FALSE(fs::exists("-x.avi"));
 }
 
-// --version prints the build's version alone, whatever follows it; only as the first argument.
+// Several files in turn, each under its name; a failure does not stop the next; the outputs in
+// another folder, left alone with -n, and quiet with -q.
+TEST(SpoolcatProgram, BatchRuns)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("a.vp6", TinyMovie(1));
+    eatest::WriteFile("b.vp6", TinyMovie(2));
+    auto r = Spoolcat("a.vp6 missing.vp6 b.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "a.vp6:\nProcessing... Done!\nmissing.vp6:\nUhOh. Something went wrong. I give up.\n"
+                               "b.vp6:\nProcessing... Done!\n");
+    EXPECT_EQ(r.Err, "spoolcat: cannot open 'missing.vp6': No such file or directory\n");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.vp6", "a.avi", "b.vp6", "b.avi"}));
+
+    fs::create_directory("out dir");
+    r = Spoolcat("-q --output-dir 'out dir' a.vp6 -- b.vp6");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(eatest::ReadFile("out dir/a.avi"), eatest::ReadFile("a.avi"));
+    EXPECT_EQ(eatest::ReadFile("out dir/b.avi"), eatest::ReadFile("b.avi"));
+
+    eatest::WriteFile("out dir/a.avi", Bytes{'o', 'l', 'd'});
+    r = Spoolcat("-n -o 'out dir' a.vp6 b.vp6");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, kBanner + "a.vp6:\nSkipped: 'out dir/a.avi' is there already.\nb.vp6:\nSkipped: 'out dir/b.avi' is "
+                               "there already.\n");
+    EXPECT_EQ(eatest::ReadFile("out dir/a.avi"), (Bytes{'o', 'l', 'd'}));
+
+    r = Spoolcat("-o nowhere a.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner);
+    EXPECT_EQ(r.Err, "spoolcat: the output folder 'nowhere' does not exist\n");
+    EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+// An output never replaces an input of the run: one named like the output, another input of the
+// same run, or the input reached through a link in the output's place.
+TEST(SpoolcatProgram, InputsAreNeverOverwritten)
+{
+    eatest::ScratchDir dir;
+    const Bytes movie = TinyMovie(1);
+    eatest::WriteFile("movie.avi", movie);
+    auto r = Spoolcat("movie.avi");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
+    EXPECT_EQ(r.Err, "spoolcat: will not write 'movie.avi': it is the input 'movie.avi'\n");
+    EXPECT_EQ(eatest::ReadFile("movie.avi"), movie);
+
+    eatest::WriteFile("movie.vp6", TinyMovie(2));
+    r = Spoolcat("-q movie.vp6 movie.avi");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("will not write 'movie.avi': it is the input 'movie.avi'"), std::string::npos) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("movie.avi"), movie);
+
+    fs::create_directory("sub");
+    fs::create_symlink("../movie.vp6", "sub/clip.avi");
+    eatest::WriteFile("clip.vp6", TinyMovie(3));
+    r = Spoolcat("-o sub movie.vp6 clip.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("will not write 'sub/clip.avi': it is the input 'movie.vp6'"), std::string::npos) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("movie.vp6"), TinyMovie(2));
+    EXPECT_TRUE(fs::exists("sub/movie.avi"));
+}
+
+// --version prints the build's version alone.
 TEST(SpoolcatProgram, VersionLine)
 {
     eatest::ScratchDir dir;
@@ -157,9 +242,89 @@ TEST(SpoolcatProgram, VersionLine)
     EXPECT_EQ(r.Out, "spoolcat " EAT_VERSION "\n");
     EXPECT_EQ(r.Err, "");
 
+    // An option wherever it stands; nothing is decoded.
     r = Spoolcat("missing.vp6 --version");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "spoolcat " EAT_VERSION "\n");
+}
+
+// Files without any EA chunk say so and fail, with no output; the other files of the run go on.
+TEST(SpoolcatProgram, NoEaStreamIsAFailure)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    eatest::WriteFile("empty.vp6", Bytes{});
+    eatest::WriteFile("a.vp6", TinyMovie(1));
+    auto r = Spoolcat("notes.txt");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Out, kBanner + "UhOh. Something went wrong. I give up.\n");
+    EXPECT_EQ(r.Out, kBanner);
+    EXPECT_EQ(r.Err, "spoolcat: no EA stream found in 'notes.txt'\n");
+
+    r = Spoolcat("-q empty.vp6 /dev/null a.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "spoolcat: no EA stream found in 'empty.vp6'\nspoolcat: no EA stream found in '/dev/null'\n");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"notes.txt", "empty.vp6", "a.vp6", "a.avi"}));
+}
+
+// A movie cut inside a chunk: what was there goes out, the AVI's headers count what it holds (as
+// ffprobe counts its packets), and the run says what was missing and fails. With a clean end the
+// same shortfall is only told.
+TEST(SpoolcatProgram, CutMovieKeepsWhatWasThereAndSaysWhatIsMissing)
+{
+    NeedFfmpeg();
+    eatest::ScratchDir dir;
+    const eatest::EaxaStreamOptions o{.Channels = 2, .SampleRate = 22050, .SamplesPerChunk = 882};
+    const std::vector<Bytes> audio = eatest::EncodeEaxaChunks(o, std::vector<std::int16_t>(882 * 2 * 6, 300));
+    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, 6, 40, 25, 1));
+    eatest::Append(movie, eatest::Chunk("SCHl", eatest::EaxaStreamHeader(o, 882 * 6)));
+    eatest::Append(movie, eatest::Chunk("SCCl", Bytes{6, 0, 0, 0}));
+    std::vector<std::size_t> frameEnds;
+    for (std::size_t i = 0; i < 6; ++i) {
+        eatest::Append(movie, eatest::Chunk(i == 0 ? "MV0K" : "MV0F", eatest::FakeFrame(i, 30 + i, i == 0)));
+        eatest::Append(movie, eatest::Chunk("SCDl", audio[i]));
+        frameEnds.push_back(movie.size());
+    }
+    eatest::WriteFile("cut.vp6", Bytes(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(frameEnds[1] + 20)));
+    eatest::WriteFile("short.vp6", Bytes(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(frameEnds[2])));
+
+    // ffprobe's "frames,packets" of each stream: for the video the header's count and the
+    // packets read, for the audio the header's length in samples.
+    const auto packets = [](const std::string& file) {
+        const auto r = eatest::Run("ffprobe -v error -count_packets -show_entries stream=nb_frames,nb_read_packets "
+                                   "-of csv=p=0 " + Quote(file));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        std::istringstream lines(r.Out);
+        std::string videoLine, audioLine;
+        std::getline(lines, videoLine);
+        std::getline(lines, audioLine);
+        return videoLine + " " + audioLine.substr(0, audioLine.find(','));
+    };
+    auto r = Spoolcat("-q cut.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "spoolcat: warning: 'cut.vp6' ends inside a chunk after 2 of 6 frames\n");
+    AviContents avi = ReadAvi(eatest::ReadFile("cut.avi"));
+    EXPECT_EQ(avi.Frames.size(), 2u);
+    // Video: 2 frames announced and 2 packets read; audio: the samples of 2 chunks per channel.
+    EXPECT_EQ(packets("cut.avi"), "2,2 " + std::to_string(avi.Audio.size() / 2));
+    EXPECT_EQ(avi.Audio.size(), 2u * 882 * 2);
+
+    r = Spoolcat("-q short.vp6");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Err, "spoolcat: warning: 'short.vp6' ends after 3 of 6 frames\n");
+    EXPECT_EQ(packets("short.avi"), "3,3 " + std::to_string(3 * 882));
+
+    // A real movie cut after 1000 bytes, as a user would cut it.
+    const fs::path thx = kSamples / "THX_logo.vp6";
+    if (!fs::exists(thx))
+        GTEST_SKIP() << thx << " is not there";
+    Bytes real = eatest::ReadFile(thx);
+    real.resize(1000);
+    eatest::WriteFile("thx.vp6", real);
+    r = Spoolcat("-q thx.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "spoolcat: warning: 'thx.vp6' ends inside a chunk after 2 of 150 frames\n");
+    EXPECT_EQ(packets("thx.avi").substr(0, 4), "2,2 ");
 }
 
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
@@ -168,12 +333,15 @@ TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
         GTEST_SKIP() << "no 'script' to give the program a terminal";
     eatest::ScratchDir dir;
     const std::string onTerminal = "script -qec " + Quote(Quote(kSpoolcat)) + " /dev/null";
-    auto r = eatest::Run("env -u NO_COLOR " + onTerminal);
+    auto r = eatest::Run("env -u NO_COLOR TERM=xterm " + onTerminal);
     EXPECT_NE(r.Out.find("\x1b[91mThat's an EARLY BETA"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("\x1b[92m"), std::string::npos);
     EXPECT_NE(r.Out.find("\x1b[0m"), std::string::npos);
-    r = eatest::Run("NO_COLOR=1 " + onTerminal);
-    EXPECT_EQ(r.Out.find('\x1b'), std::string::npos);
+    for (const char* plain : {"NO_COLOR=1 TERM=xterm ", "env -u NO_COLOR TERM=dumb "}) {
+        r = eatest::Run(plain + onTerminal);
+        EXPECT_NE(r.Out.find("That's an EARLY BETA"), std::string::npos) << plain;
+        EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << plain;
+    }
     EXPECT_EQ(Spoolcat("").Out.find('\x1b'), std::string::npos); // piped
 }
 

@@ -264,8 +264,8 @@ TEST(Mp3Repacker, SameFramesWhateverThePieces)
     EXPECT_EQ(pieces.Counts().Granules, whole.Counts().Granules);
 }
 
-// An MP3 cut in front loses the frames whose main data lay before the cut; one whose frames
-// change format midway, or whose granules claim more bits than there are, is refused.
+// An MP3 cut in front loses the frames whose main data lay before the cut; one whose granules
+// claim more bits than there are is refused.
 TEST(Mp3Repacker, CutsAndDamage)
 {
     const Pcm pcm = Signal(1, 32000, 32000);
@@ -291,16 +291,6 @@ TEST(Mp3Repacker, CutsAndDamage)
         cut.Take(1, frame);
         ASSERT_EQ(frame, wholeFrames[i]) << "granule " << i;
     }
-
-    ea::encode::LameEncoder stereo(2, 32000, 64);
-    eatest::Bytes other;
-    const Pcm two = Signal(2, 4000, 32000);
-    stereo.Encode(two, other);
-    stereo.Flush(other);
-    eatest::Bytes mixed = mp3;
-    mixed.insert(mixed.end(), other.begin(), other.end());
-    ea::encode::Mp3Repacker changing;
-    EXPECT_THROW(changing.Push(mixed), ea::encode::Mp3RepackError);
 
     // The first frame's part2_3_length of granule 0 set to 4095 bits: more than the frame holds.
     eatest::Bytes damaged = mp3;

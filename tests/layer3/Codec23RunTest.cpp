@@ -1,5 +1,4 @@
-// Codec-23 streams built in code, through the spoolcat program: what the run does with an
-// intensity-stereo granule, a stream of more than two channels and a second stream header
+// Codec-23 streams built in code, through the spoolcat program: an intensity-stereo granule, a stream of more than two channels and a second stream header
 // without an end between them.
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
@@ -16,11 +15,13 @@ using eatest::AppendChunk;
 
 std::vector<std::uint8_t> Count(std::uint32_t n) { return {static_cast<std::uint8_t>(n), 0, 0, 0}; }
 
-TEST(Codec23Run, IntensityStereoEndsTheRunWithTheFailureLine)
+// A joint-stereo granule with intensity stereo (and middle/side) decodes like any other: here a
+// silent one after three stamped granules, so the second chunk is silence.
+TEST(Codec23Run, IntensityStereoGranuleDecodes)
 {
     eatest::ScratchDir dir;
     auto frames = eatest::Stamped(2, 0, 3);
-    frames.push_back(eatest::BuildFrame(0xC5, 1, std::vector<eatest::ChannelPart>(2))); // joint stereo, intensity
+    frames.push_back(eatest::BuildFrame(0xC7, 1, std::vector<eatest::ChannelPart>(2))); // joint stereo, intensity, M/S
     std::vector<std::uint8_t> stream;
     AppendChunk(stream, "SCHl", eatest::BuildAudioHeader(false, 2, 44100, 576 * 4 - 1105));
     AppendChunk(stream, "SCCl", Count(2));
@@ -30,9 +31,12 @@ TEST(Codec23Run, IntensityStereoEndsTheRunWithTheFailureLine)
     eatest::WriteFile("stream.asf", stream);
 
     const auto run = eatest::RunSpoolcat("stream.asf");
-    EXPECT_TRUE(run.Out.ends_with("Processing...UhOh. Something went wrong. I give up.\n")) << run.Out;
-    // What came before the failing chunk stays in the file.
-    EXPECT_EQ(eatest::WavSamples("stream.wav").size(), 2u * (576 * 3 - 1105));
+    EXPECT_TRUE(run.Out.ends_with("Processing... Done!\n")) << run.Out;
+    std::vector<std::int16_t> expected;
+    for (int k = 1105; k < 3 * 576; ++k)
+        expected.insert(expected.end(), {static_cast<std::int16_t>(k), static_cast<std::int16_t>(-k)});
+    expected.resize(expected.size() + 2 * 576, 0);
+    EXPECT_EQ(eatest::WavSamples("stream.wav"), expected);
 }
 
 TEST(Codec23Run, MoreThanTwoChannelsLeaveTheAudioOut)

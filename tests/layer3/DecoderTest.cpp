@@ -1,6 +1,6 @@
 // The decoder's EA frames, PCM blocks and delivery across Decode calls and chunks, and the glue
 // that turns a chunk into 16-bit PCM: trusted and untrusted counts, frames that do not fit,
-// reserved fields, channel counts that disagree, and the sample conversion.
+// reserved fields and sample-rate changes, channel counts that disagree, and the sample conversion.
 #include "AllocationCount.h"
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
@@ -142,34 +142,38 @@ TEST(Decoder, SetInputRefusesWhileRunningAndShortInput)
 
 TEST(Decoder, DecodingAllocatesNothing)
 {
-    // Granules through every stage: long blocks with Huffman data, a mixed short block, middle/side.
-    std::vector<eatest::ChannelPart> channels(2);
-    for (auto& channel : channels) {
-        channel.side.bigValues = 100;
-        channel.side.globalGain = 200;
-        channel.side.tableSelect = {1, 1, 1};
-        for (int i = 0; i < 100; ++i)
-            channel.data.PutCode(i % 2 ? "000" : "01"); // (1, 1) with two signs, (1, 0) with one
-        channel.data.Put(0, 3);
-    }
-    Frames frames{eatest::BuildFrame(0xC6, 0, channels)};
-    channels[1].side.windowSwitching = true;
-    channels[1].side.blockType = 2;
-    channels[1].side.mixedBlock = true;
-    frames.push_back(eatest::BuildFrame(0xC6, 1, channels));
-    frames.push_back(StampedFrame(2, 0, 0));
-    const auto bytes = Joined(frames);
+    // Granules through every stage: long blocks with Huffman data, a mixed short block, middle/side
+    // (MPEG-1), and intensity stereo with middle/side at the lower rates (MPEG-2, MPEG 2.5).
+    for (const std::uint8_t header : {std::uint8_t{0xC6}, std::uint8_t{0x97}, std::uint8_t{0x27}}) {
+        SCOPED_TRACE(testing::Message() << "header byte 0x" << std::hex << int{header});
+        std::vector<eatest::ChannelPart> channels(2);
+        for (auto& channel : channels) {
+            channel.side.bigValues = 100;
+            channel.side.globalGain = 200;
+            channel.side.tableSelect = {1, 1, 1};
+            for (int i = 0; i < 100; ++i)
+                channel.data.PutCode(i % 2 ? "000" : "01"); // (1, 1) with two signs, (1, 0) with one
+            channel.data.Put(0, 3);
+        }
+        Frames frames{eatest::BuildFrame(header, 0, channels)};
+        channels[0].side.windowSwitching = channels[1].side.windowSwitching = true;
+        channels[0].side.blockType = channels[1].side.blockType = 2;
+        channels[0].side.mixedBlock = channels[1].side.mixedBlock = true;
+        frames.push_back(eatest::BuildFrame(header, 1, channels));
+        frames.push_back(eatest::BuildFrame(header, 0, std::vector<eatest::ChannelPart>(2)));
+        const auto bytes = Joined(frames);
 
-    layer3::Layer3Decoder decoder;
-    decoder.Init().Reset();
-    std::vector<float> left(2304), right(2304);
-    const eatest::AllocationCount allocations;
-    ASSERT_EQ(decoder.SetInput(bytes, 3 * 576 - 1105), layer3::InputStatus::Accepted);
-    std::int32_t delivered = 0;
-    while (const std::int32_t k = decoder.Decode({left, right}, 100))
-        delivered += k;
-    EXPECT_EQ(allocations.Count(), 0);
-    EXPECT_EQ(delivered, 3 * 576 - 1105);
+        layer3::Layer3Decoder decoder;
+        decoder.Init().Reset();
+        std::vector<float> left(2304), right(2304);
+        const eatest::AllocationCount allocations;
+        ASSERT_EQ(decoder.SetInput(bytes, 3 * 576 - 1105), layer3::InputStatus::Accepted);
+        std::int32_t delivered = 0;
+        while (const std::int32_t k = decoder.Decode({left, right}, 100))
+            delivered += k;
+        EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(delivered, 3 * 576 - 1105);
+    }
 }
 
 TEST(Glue, SampleConversionClipsAndTruncates)
@@ -336,24 +340,39 @@ TEST(Glue, BigValuesPastTheSpectrumDecodeAndKeepTheFrameSize)
     EXPECT_EQ(std::vector<std::int16_t>(pcm.begin() + 47 + 576, pcm.end()), Ramp(3 * 576, 576));
 }
 
-TEST(Glue, UnsupportedGranulesFailWithTheirCode)
+// A stamped granule (see StampedFrame) under any one-channel header byte.
+std::vector<std::uint8_t> StampedUnder(std::uint8_t header, int base)
 {
-    const std::pair<std::uint8_t, std::uint32_t> cases[] = {
-        {0x8C, 0xC0DE015Fu}, // MPEG-2
-        {0x0C, 0xC0DE015Fu}, // MPEG-2.5
-        {0xC5, 0xC0DE0015u}, // joint stereo with intensity
+    auto frame = eatest::BuildFrame(header, 0, std::vector<eatest::ChannelPart>(1));
+    eatest::AppendPcmBlock(frame, 576, 576, Ramp(base, 576));
+    return frame;
+}
+
+struct RateChangeCase {
+    const char* name;
+    std::uint8_t stream; // header byte of the stream's frames
+    std::uint8_t odd;    // header byte of the frame with another sample rate
+};
+
+// A frame whose sample rate is not the stream's ends its chunk in silence, as a reserved field
+// does; the next chunk goes on at the stream's rate. The lower rates decode like MPEG-1.
+TEST(Glue, SampleRateChangeEndsTheChunk)
+{
+    const RateChangeCase cases[] = {
+        {"MPEG-1 44.1 kHz, then 48 kHz", 0xCC, 0xDC},
+        {"MPEG-2 22.05 kHz, then MPEG 2.5 11.025 kHz", 0x8C, 0x0C},
+        {"MPEG 2.5 8 kHz, then MPEG-1 32 kHz", 0x2C, 0xEC},
+        {"MPEG-2 16 kHz, then MPEG 2.5 8 kHz", 0xAC, 0x2C},
     };
-    for (const auto& [header, code] : cases) {
-        const int channels = (header & 0x0C) == 0x0C ? 1 : 2;
-        Frames frames{eatest::BuildFrame(header, 0, std::vector<eatest::ChannelPart>(static_cast<std::size_t>(channels)))};
-        frames.push_back(frames[0]);
-        Stream stream(channels);
-        try {
-            stream.Chunk(47, frames);
-            ADD_FAILURE() << "no failure for header " << int{header};
-        } catch (const layer3::UnsupportedStream& e) {
-            EXPECT_EQ(e.Code(), code);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames frames{StampedUnder(c.stream, 0), StampedUnder(c.stream, 576), StampedUnder(c.odd, 1152),
+                      StampedUnder(c.stream, 1152)};
+        Stream stream(1);
+        auto expected = Ramp(1105, 47);
+        expected.resize(47 + 576, 0);
+        EXPECT_EQ(stream.Chunk(47 + 576, frames), expected);
+        EXPECT_EQ(stream.Chunk(576, {StampedUnder(c.stream, 3 * 576)}), Ramp(3 * 576, 576));
     }
 }
 

@@ -42,9 +42,10 @@ AviContents ReadAvi(const std::filesystem::path& avi)
     return contents;
 }
 
-std::vector<float> Mpg123Decode(const std::filesystem::path& mp3)
+std::vector<float> Mpg123Decode(const std::filesystem::path& mp3, int channels)
 {
-    const auto r = eatest::Run("mpg123 --no-gapless -q -e f32 -s " + eatest::Quote(mp3.string()));
+    const char* keep = channels == 1 ? "--left " : channels == 2 ? "--stereo " : "";
+    const auto r = eatest::Run(std::string("mpg123 --no-gapless -q -e f32 -s ") + keep + eatest::Quote(mp3.string()));
     if (r.ExitCode != 0)
         throw std::runtime_error("mpg123 failed: " + r.Err);
     std::vector<float> samples(r.Out.size() / 4);

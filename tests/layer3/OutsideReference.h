@@ -29,8 +29,10 @@ struct AviContents {
 };
 AviContents ReadAvi(const std::filesystem::path& avi);
 
-// mpg123's float decode of an MP3 (all frames, no gapless trimming), interleaved.
-std::vector<float> Mpg123Decode(const std::filesystem::path& mp3);
+// mpg123's float decode of an MP3 (all frames, no gapless trimming), interleaved. With `channels`
+// the output keeps that many channels whatever each frame has: 1 gives the left channel of
+// two-channel frames, 2 doubles one-channel frames.
+std::vector<float> Mpg123Decode(const std::filesystem::path& mp3, int channels = 0);
 
 struct Deviation {
     int largest = 0;

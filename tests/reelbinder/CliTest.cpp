@@ -90,7 +90,15 @@ const CliCase kCases[] = {
      "VP6 codec profile: VP60\nFrame resolution: 320x240 px\nVideo length: 3 frames\nMax size of framedata: 22\n"
      "Video rate: 15 fps\nCodec version: GSTR\n",
      false, "Wrong sound data!\n", false, {"clip.avi", "clip.asf"}},
-    {"MissingVideo", [](const ScratchDir&) {}, "DIR/none.avi", 1, "", false, "Cannot open file \"", true, {}},
+    {"MissingVideo", [](const ScratchDir&) {}, "none.avi", 1, "", false,
+     "Cannot open file \"none.avi\": No such file or directory\n", false, {}},
+    {"TextFileAsVideo", [](const ScratchDir& dir) { WriteFile(dir / "clip.avi", Bytes{'t', 'e', 'x', 't', '\n'}); },
+     "clip.avi", 1, "", false, "\"clip.avi\" is not an AVI file\n", false, {"clip.avi"}},
+    {"EmptyFileAsVideo", [](const ScratchDir& dir) { WriteFile(dir / "clip.avi", Bytes{}); }, "clip.avi", 1, "",
+     false, "\"clip.avi\" is not an AVI file\n", false, {"clip.avi"}},
+    // The output's own name and the system's reason, never the temporary file's name.
+    {"OutputFolderMissing", CopySamples, "clip.avi -o no/such.vp6", 1, kDemoVideoLines, false,
+     "Cannot create file \"no/such.vp6\": No such file or directory\n", false, {"clip.avi", "clip.asf"}},
     {"Help", [](const ScratchDir&) {}, "--help", 0, "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n", true,
      "", false, {}},
     {"Version", [](const ScratchDir&) {}, "--version", 0, "reelbinder-cli " EAT_VERSION "\n", false, "", false, {}},
@@ -129,6 +137,56 @@ TEST_P(CliTest, TextsExitStatusAndFiles)
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliTest, testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// An output is never written over its own video or audio input, whatever leads there: the default
+// name of a video that ends in ".vp6", -o, or a link.
+TEST(CliInputsTest, OutputThatIsAnInputIsRefused)
+{
+    ScratchDir dir;
+    CopySamples(dir);
+    std::filesystem::copy_file(dir / "clip.avi", dir / "same.vp6");
+    std::filesystem::create_symlink("clip.asf", dir / "link.vp6");
+    const Bytes video = ReadFile(dir / "clip.avi");
+    const Bytes audio = ReadFile(dir / "clip.asf");
+    const std::pair<std::string, std::string> cases[] = {
+        {"same.vp6", "The output \"same.vp6\" is the video input; name another one with -o\n"},
+        {"clip.avi -o ./clip.avi", "The output \"./clip.avi\" is the video input; name another one with -o\n"},
+        {"clip.avi -a clip.asf -o clip.asf", "The output \"clip.asf\" is the audio input; name another one with -o\n"},
+        {"clip.avi -a clip.asf -o link.vp6", "The output \"link.vp6\" is the audio input; name another one with -o\n"},
+    };
+    for (const auto& [arguments, error] : cases) {
+        const CommandResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitCode, 1) << arguments;
+        EXPECT_EQ(run.Out, "") << arguments;
+        EXPECT_EQ(run.Err, error) << arguments;
+    }
+    EXPECT_EQ(ReadFile(dir / "clip.avi"), video);
+    EXPECT_EQ(ReadFile(dir / "same.vp6"), video);
+    EXPECT_EQ(ReadFile(dir / "clip.asf"), audio);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"clip.avi", "clip.asf", "same.vp6", "link.vp6"}));
+}
+
+// On a terminal the progress line is redrawn in place, shows 100 % last and is then cleared; a
+// terminal that says it is dumb gets no line at all.
+TEST(CliProgressTest, LineEndsAtHundredPercentThenClears)
+{
+    if (!HaveProgram("script"))
+        GTEST_SKIP() << "no 'script' to give the program a terminal";
+    ScratchDir dir;
+    CopySamples(dir);
+    const std::string command = Quote(Quote(REELBINDER_CLI) + " clip.avi -a clip.asf -o out.vp6");
+    std::string screen = eatest::Run("TERM=xterm script -qec " + command + " /dev/null").Out;
+    const std::size_t clear = screen.find("\r" + std::string(40, ' ') + "\r");
+    ASSERT_NE(clear, std::string::npos) << screen;
+    const std::size_t lastDraw = screen.rfind("\rVideo stream:", clear - 1);
+    ASSERT_NE(lastDraw, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(lastDraw, clear - lastDraw), "\rVideo stream: 100%  Audio stream: 100%");
+    EXPECT_NE(screen.find("Convertion complete!", clear), std::string::npos);
+
+    screen = eatest::Run("TERM=dumb script -qec " + command + " /dev/null").Out;
+    EXPECT_EQ(screen.find("Video stream:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Convertion complete!"), std::string::npos) << screen;
+}
 
 // The movie the demo sample gives: its ten frames, each followed by one of its audio chunks.
 TEST(CliDemoTest, DemoSampleBecomesAnInterleavedMovie)

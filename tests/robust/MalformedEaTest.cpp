@@ -38,6 +38,7 @@ struct Expected {
     std::vector<std::uint32_t> Keys; // the index flags of those chunks
     Pcm Samples;                     // the WAV's
     int SampleRate = 0;
+    std::uint32_t FramesPerSecond = 0; // the AVI's rate and scale as rate / 1; 0: not checked
 };
 
 Bytes PcmBytes(const Pcm& pcm)
@@ -48,38 +49,81 @@ Bytes PcmBytes(const Pcm& pcm)
     return b;
 }
 
-// What the first `count` chunks of a fixture give on their own. Frames and audio blocks go out
-// in file order once the audio chunk count is known (at once when the stream has no decodable
-// audio); the output opens at the first of them.
-Expected FromParts(const EaFixture& f, std::size_t count)
+// What the first `count` chunks of a fixture give on their own; with `cut`, the file ends inside
+// the next one. Frames and audio blocks go out in file order once the audio chunk count is known
+// (at once when the stream has no decodable audio); the output opens at the first of them. The
+// count is the SCCl's, or at SCEl the audio blocks met before it. A stream that ends with fewer
+// frames (or, when they are all there, audio blocks) than announced is told on standard error; one
+// cut inside a chunk is told too, and fails. A file without a whole chunk holds no EA stream.
+Expected FromParts(const EaFixture& f, std::size_t count, bool cut = false)
 {
     Expected e;
-    bool counted = !f.DecodableAudio;
-    for (std::size_t i = 0; i < count; ++i) {
-        counted = counted || f.Parts[i].Id == "SCCl";
-        if (f.Parts[i].Id == "SCHl")
-            e.Out = f.HeaderLine;
+    if (count == 0) {
+        e.Ok = false;
+        e.ErrPart = "spoolcat: no EA stream found in 'clip.vp6'\n";
+        return e;
     }
+    bool hasVideo = false;
+    bool audioOn = false;
+    std::int64_t framesAnnounced = 0;
+    std::int64_t audioAnnounced = -1;
+    std::int64_t blocksMet = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const EaPart& p = f.Parts[i];
+        if (p.Id == "SCHl") {
+            e.Out = f.HeaderLine;
+            audioOn = f.DecodableAudio;
+        } else if (p.Id == "MVhd") {
+            hasVideo = true;
+            framesAnnounced = std::max(static_cast<std::int32_t>(eatest::LE32(p.Chunk, 16)), 0);
+        } else if (p.Id == "SCCl" && audioAnnounced == -1) {
+            const std::uint32_t n = eatest::LE32(p.Chunk, 8);
+            audioAnnounced = static_cast<std::int32_t>(f.BigEndian ? ea::ByteSwap32(n) : n);
+        } else if (p.Id == "SCDl" && audioAnnounced == -1) {
+            ++blocksMet;
+        } else if (p.Id == "SCEl" && audioAnnounced == -1) {
+            audioAnnounced = blocksMet;
+            audioOn = audioOn && blocksMet > 0;
+        }
+    }
+    const bool counted = !audioOn || audioAnnounced != -1;
+    std::int64_t framesOut = 0;
+    std::int64_t audioOut = 0;
     for (std::size_t i = 0; i < count && counted; ++i) {
         const EaPart& p = f.Parts[i];
         const bool frame = p.Id == "MV0K" || p.Id == "MV0F";
-        if (!frame && (p.Id != "SCDl" || (!f.Movie && !f.DecodableAudio)))
+        if (!frame && (p.Id != "SCDl" || (!f.Movie && !audioOn)))
             continue;
         (f.Movie ? e.Avi : e.Wav) = true;
         if (f.Movie && frame) {
             e.Movi.emplace_back("00dc", p.Frame);
             e.Keys.push_back(p.Key ? 16u : 0u);
-        } else if (f.Movie && f.DecodableAudio) {
+            ++framesOut;
+        } else if (f.Movie && audioOn) {
             e.Movi.emplace_back("01wb", PcmBytes(p.Pcm));
             e.Keys.push_back(16u);
+            ++audioOut;
         } else if (!f.Movie) {
             e.Samples.insert(e.Samples.end(), p.Pcm.begin(), p.Pcm.end());
+            ++audioOut;
         }
     }
     if (e.Avi || e.Wav)
         e.Out += "Processing... Done!\n";
     e.AviStreams = f.DecodableAudio ? 2 : 1;
     e.SampleRate = f.SampleRate;
+
+    std::string missing;
+    if (hasVideo && (framesOut < framesAnnounced || (cut && framesAnnounced > 0)))
+        missing = std::to_string(framesOut) + " of " + std::to_string(framesAnnounced) + " frames";
+    else if (audioOn && audioOut < audioAnnounced)
+        missing = std::to_string(audioOut) + " of " + std::to_string(audioAnnounced) + " audio chunks";
+    const std::string warning = "spoolcat: warning: 'clip.vp6' ends ";
+    if (cut)
+        e.ErrPart = warning + "inside a chunk" + (missing.empty() ? "" : " after " + missing) + "\n";
+    else if (!missing.empty())
+        e.ErrPart = warning + "after " + missing + "\n";
+    e.Ok = !cut;
     return e;
 }
 
@@ -145,7 +189,7 @@ void ExpectOutcome(const Outcome& o, const Expected& e)
     if (e.ErrPart.empty()) {
         EXPECT_EQ(o.Err, "");
     } else {
-        EXPECT_NE(o.Err.find(e.ErrPart), std::string::npos) << o.Err;
+        EXPECT_NE(o.Err.find(e.ErrPart), std::string::npos) << o.Err << "but not\n" << e.ErrPart;
     }
     std::set<std::string> files{"clip.vp6"};
     if (e.Avi)
@@ -158,6 +202,11 @@ void ExpectOutcome(const Outcome& o, const Expected& e)
         EXPECT_EQ(eatest::LE32(*o.Avi, 56), e.AviStreams);
         EXPECT_EQ(MoviChunks(*o.Avi), e.Movi);
         EXPECT_EQ(IndexFlags(*o.Avi), e.Keys);
+        if (e.FramesPerSecond != 0) {
+            EXPECT_EQ(eatest::LE32(*o.Avi, 32), 1000000 / e.FramesPerSecond); // dwMicroSecPerFrame
+            EXPECT_EQ(eatest::LE32(*o.Avi, 128), 1u);                         // dwScale
+            EXPECT_EQ(eatest::LE32(*o.Avi, 132), e.FramesPerSecond);          // dwRate
+        }
     }
     if (e.Wav && o.Wav) {
         ExpectFinished(*o.Wav);
@@ -208,7 +257,7 @@ TEST(MalformedEa, CutAtEveryChunkBoundaryAndInside)
                 SCOPED_TRACE(f.Name + " cut at " + std::to_string(cut) + " of " + std::to_string(file.size()));
                 const bool onlyPadLost = i < f.Parts.size() && cut - at[i] >= 8 + PayloadLength(f.Parts[i]);
                 ExpectOutcome(Decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut))),
-                              FromParts(f, onlyPadLost ? i + 1 : i));
+                              FromParts(f, onlyPadLost ? i + 1 : i, cut != at[i] && !onlyPadLost));
             }
         }
     }
@@ -230,16 +279,20 @@ TEST(MalformedEa, ChunkSizes)
                 SCOPED_TRACE(f.Name + ": " + f.Parts[k].Id + " #" + std::to_string(k) + " of size " + std::to_string(size));
                 Bytes file = f.File();
                 SetLE32(file, at[k] + 4, size);
-                ExpectOutcome(Decode(file), before);
+                ExpectOutcome(Decode(file), FromParts(f, k, size == 0x7FFFFFFFu));
             }
             for (std::uint32_t size : fittingSizes) {
                 SCOPED_TRACE(f.Name + ": " + f.Parts[k].Id + " #" + std::to_string(k) + " of size " + std::to_string(size));
                 Bytes file = f.File();
                 SetLE32(file, at[k] + 4, size);
+                // The walk may run into bytes that end it early: told as such, never a failure of the run.
                 const Outcome o = Decode(file);
-                EXPECT_TRUE(o.Ok);
-                EXPECT_EQ(o.Err, "");
                 EXPECT_EQ(o.Out.find("UhOh"), std::string::npos);
+                EXPECT_EQ(o.Ok, o.Err.find("inside a chunk") == std::string::npos &&
+                                    o.Err.find("the movie header gives a frame rate of") == std::string::npos)
+                    << o.Err;
+                for (std::size_t line = 0; line < o.Err.size(); line = o.Err.find('\n', line) + 1)
+                    EXPECT_EQ(o.Err.compare(line, 19, "spoolcat: warning: "), 0) << o.Err;
                 EXPECT_FALSE(o.Files.contains("clip_1.avi") || o.Files.contains("clip_1.wav")) << "a stream made of a payload";
                 if (o.Avi) {
                     ExpectFinished(*o.Avi);
@@ -275,11 +328,9 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
         SetLE32(c, 8, ea::ByteSwap32(eatest::LE32(c, 8)));
     };
     const auto setCount = [](std::uint32_t n) { return [n](EaFixture& f) { SetLE32(LastPart(f, "SCCl").Chunk, 8, n); }; };
-    // A count that reads as -1 is no count: the audio stays out, the frames still go out.
-    const auto noCount = [](EaFixture& f) {
-        SetLE32(LastPart(f, "SCCl").Chunk, 8, 0xFFFFFFFF);
-        f.DecodableAudio = false;
-    };
+    // A count that reads as -1 is no count: the audio chunks met before SCEl count instead, and
+    // the audio goes out with the frames as with a count.
+    const auto noCount = [](EaFixture& f) { SetLE32(LastPart(f, "SCCl").Chunk, 8, 0xFFFFFFFF); };
     // The last audio block with the sample count N replaced: it adds no samples.
     const auto lastBlockN = [](std::function<std::uint32_t(std::uint32_t)> n) {
         return [n](EaFixture& f) {
@@ -343,7 +394,7 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
          [](Expected& e) { e.SampleRate = 22050; }},
         {"SCHl whose last item has a long length past the payload", "xa-stereo-gstr",
          headerItems([](Bytes& h) {
-             h.resize(h.size() - 6); // up to the rate's tag
+             h.erase(h.end() - 6, h.end()); // up to the rate's tag
              eatest::Append(h, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3E, 0x80});
          }),
          [](Expected& e) { e.SampleRate = 22050; }},
@@ -362,13 +413,23 @@ TEST(MalformedEa, CountsOffsetsAndHeaders)
              e.Movi.pop_back();
              e.Keys.pop_back();
          }},
-        {"MVhd with frame rate 0: the run fails before the AVI exists", "movie-count-first",
+        // A frame rate or scale of 0 no longer costs the movie: it is written at 25 frames per
+        // second, the damaged header is told, and the run fails.
+        {"MVhd with frame rate 0: the AVI at 25 frames per second", "movie-count-first",
          [](EaFixture& f) { SetLE32(f.Parts[0].Chunk, 24, 0); },
          [](Expected& e) {
-             e = Expected{};
              e.Ok = false;
-             e.Out = kFailureLine;
-             e.ErrPart = "spoolcat: the movie header gives a frame rate of 0";
+             e.ErrPart = "spoolcat: warning: 'clip.vp6': the movie header gives a frame rate of 0/1; the AVI is "
+                         "written at 25 frames per second\n";
+             e.FramesPerSecond = 25;
+         }},
+        {"MVhd with frame scale 0: the AVI at 25 frames per second", "movie-builder-order",
+         [](EaFixture& f) { SetLE32(f.Parts[0].Chunk, 28, 0); },
+         [](Expected& e) {
+             e.Ok = false;
+             e.ErrPart = "spoolcat: warning: 'clip.vp6': the movie header gives a frame rate of 15/0; the AVI is "
+                         "written at 25 frames per second\n";
+             e.FramesPerSecond = 25;
          }},
     };
     for (const Case& c : cases) {

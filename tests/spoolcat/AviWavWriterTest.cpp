@@ -113,17 +113,23 @@ TEST(AviWriter, HeaderValues)
     SetAudio(s, 2, 32000, 5000);
     s.AudioChunkCount = 3;
     OpenAvi(s);
+    // 7 frames and 5000 samples announced; 3 frames and 1200 samples per channel written, which
+    // the headers count in the end.
+    for (int i = 0; i < 3; ++i)
+        AddVideoFrame(s, Bytes{1, 2, 3}, i == 0);
+    SetPcm(s, std::vector<std::int16_t>(2 * 1200, 9));
+    AddAudioChunk(s);
     FinishFile(s);
     const Bytes avi = eatest::ReadFile("movie.avi");
     const std::size_t avih = 32, strh = 108, strf = 172, astrh = 232, astrf = 296;
     EXPECT_EQ(LE32(avi, avih + 0), 66666u);  // microseconds per frame
     EXPECT_EQ(LE32(avi, avih + 12), 16u);    // AVIF_HASINDEX
-    EXPECT_EQ(LE32(avi, avih + 16), 7u);     // total frames
+    EXPECT_EQ(LE32(avi, avih + 16), 3u);     // total frames
     EXPECT_EQ(LE32(avi, avih + 32), 320u);
     EXPECT_EQ(LE32(avi, avih + 36), 240u);
     EXPECT_EQ(LE32(avi, strh + 20), 1u);     // scale
     EXPECT_EQ(LE32(avi, strh + 24), 15u);    // rate
-    EXPECT_EQ(LE32(avi, strh + 32), 7u);     // length
+    EXPECT_EQ(LE32(avi, strh + 32), 3u);     // length
     EXPECT_EQ(LE32(avi, strh + 36), 1234u);  // suggested buffer
     EXPECT_EQ(LE16(avi, 160), 320u);         // rcFrame right, bottom
     EXPECT_EQ(LE16(avi, 162), 240u);
@@ -136,7 +142,7 @@ TEST(AviWriter, HeaderValues)
     EXPECT_EQ(LE32(avi, strf + 20), 230400u);
     EXPECT_EQ(LE32(avi, astrh + 20), 4u);      // block align
     EXPECT_EQ(LE32(avi, astrh + 24), 128000u);
-    EXPECT_EQ(LE32(avi, astrh + 32), 5000u);
+    EXPECT_EQ(LE32(avi, astrh + 32), 1200u);
     EXPECT_EQ(LE32(avi, astrh + 40), 0xFFFFFFFFu);
     EXPECT_EQ(LE32(avi, astrh + 44), 4u);
     EXPECT_EQ(LE16(avi, astrf + 0), 1u);

@@ -6,6 +6,7 @@
 #include "driver/AVISaver.h"
 #include "driver/DecodeFile.h"
 #include "driver/DemuxStream.h"
+#include "io/File.h"
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 #include "support/EaStream.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace spoolcat;
 using eatest::Bytes;
@@ -183,11 +185,19 @@ TEST(DemuxStream, WhatEachKindOfStreamWrites)
         {"audio stream", Join({Chunk("SCHl", kHeader), Chunk("SCCl", Count(2)), Chunk("SCDl", a.Chunks[0]),
                                Chunk("SCDl", a.Chunks[1]), Chunk("SCEl", {})}),
          "Processing... Done!\n", 0, 0, 0, 112},
-        // Without a count the audio stays out; the frames held back for it are not lost.
+        // Without a count, the audio chunks met before SCEl are the count: they are written with
+        // the frames held back for them, in a movie and in an audio stream alike.
         {"no count", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey), Chunk("SCDl", a.Chunks[0]),
                            Chunk("SCEl", {}), Chunk("MV0F", kDelta)}),
+         "Processing... Done!\n", 2, 2, 1, 0},
+        {"audio without count", Join({Chunk("SCHl", kHeader), Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}),
+         "Processing... Done!\n", 0, 0, 0, 56},
+        // No audio chunk before SCEl: the audio stays out, the frames held back are not lost.
+        {"no count, no audio chunk", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey),
+                                           Chunk("SCEl", {}), Chunk("MV0F", kDelta), Chunk("SCDl", a.Chunks[0])}),
          "Processing... Done!\n", 1, 2, 0, 0},
-        {"audio without count: nothing", Join({Chunk("SCHl", kHeader), Chunk("SCDl", a.Chunks[0]), Chunk("SCEl", {})}), "", 0, 0, 0, 0},
+        {"audio without count or chunk: nothing", Join({Chunk("SCHl", kHeader), Chunk("SCEl", {}), Chunk("SCDl", a.Chunks[0])}),
+         "", 0, 0, 0, 0},
         {"undecodable audio alone: nothing, said once",
          Join({Chunk("SCHl", codec7), Chunk("SCCl", Count(3)), Chunk("SCDl", a.Chunks[0]), Chunk("SCDl", a.Chunks[0]),
                Chunk("SCDl", a.Chunks[1])}),
@@ -215,7 +225,8 @@ TEST(DemuxStream, WhatEachKindOfStreamWrites)
             EXPECT_EQ(audio, c.audioChunks);
         }
         if (c.wavSamples != 0) {
-            EXPECT_EQ(WavSamples(eatest::ReadFile("clip.wav")), a.Decoded);
+            EXPECT_EQ(WavSamples(eatest::ReadFile("clip.wav")),
+                      Pcm(a.Decoded.begin(), a.Decoded.begin() + static_cast<std::ptrdiff_t>(c.wavSamples)));
         }
     }
 }
@@ -245,6 +256,17 @@ TEST(DemuxStream, FurtherStreamsAndTheirNames)
         EXPECT_EQ(MoviChunks(eatest::ReadFile(name)).size(), 1u) << name;
     EXPECT_FALSE(std::filesystem::exists("a.b_3.avi"));
     EXPECT_FALSE(std::filesystem::exists("in/a.b.avi"));
+
+    // However few zero bytes stand between two streams, the second is found; without any, the
+    // two are one stream.
+    for (const std::size_t gap : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(std::to_string(gap) + " zero bytes");
+        eatest::ScratchDir inner;
+        const RunResult two = DecodeBytes("g.vp6", Join({movie, Bytes(gap, 0), movie}));
+        EXPECT_TRUE(two.Ok);
+        EXPECT_EQ(MoviChunks(eatest::ReadFile("g.avi")).size(), gap == 0 ? 2u : 1u);
+        EXPECT_EQ(std::filesystem::exists("g_1.avi"), gap != 0);
+    }
 
     // The returned positions themselves.
     TAVISaver first;
@@ -282,8 +304,8 @@ TEST(DemuxStream, EachStreamHeaderStartsItsOwnHistoryAndByteOrder)
 TEST(DemuxStream, DamagedFilesEndCleanly)
 {
     const Bytes movie = Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey)});
-    Bytes cutPayload = Join({movie, Chunk("MV0F", kDelta)});
-    cutPayload.resize(cutPayload.size() - 1);
+    const Bytes whole = Join({movie, Chunk("MV0F", kDelta)});
+    const Bytes cutPayload(whole.begin(), whole.end() - 1);
     Bytes badCount = Count(0xFFFFFFFF);
     const Bytes shortHeader(kMovie.begin(), kMovie.begin() + 20); // no FrameScale: it reads as 0
     struct Case {
@@ -291,10 +313,13 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         Bytes file;
         std::size_t frames;
         std::string extraFile;
+        bool cut = false; // the file ends inside a chunk: told, and the run fails
+        bool damagedHeader = false; // told, and the run fails
     };
     const Case cases[] = {
-        {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, ""},
-        {"payload cut off", cutPayload, 1, ""},
+        {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, "", true},
+        {"payload cut off", cutPayload, 1, "", true},
+        {"zero bytes short of a head at the end", Join({movie, Bytes(5, 0)}), 1, ""},
         {"size below 8 after zero bytes", Join({movie, Bytes(5, 0), Bytes{'M', 'V', '0', 'F', 4, 0, 0, 0}}), 1, "t_1.avi"},
         {"size below 8 right after", Join({movie, Bytes{'X', 'Y', 'Z', 'W', 0xFF, 0xFF, 0xFF, 0xFF}, movie}), 1, ""},
         // No count ever comes: the frames held back for it go out after the end of the audio.
@@ -302,13 +327,15 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
                                     Chunk("SCCl", badCount), Chunk("MV0F", kDelta), Chunk("SCCl", badCount), Chunk("SCEl", {}),
                                     Chunk("MV0F", kDelta)}),
          3, ""},
-        {"short movie header", Join({Chunk("MVhd", shortHeader), Chunk("MV0K", kKey)}), 1, ""},
+        {"short movie header", Join({Chunk("MVhd", shortHeader), Chunk("MV0K", kKey)}), 1, "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         eatest::ScratchDir dir;
         const RunResult r = DecodeBytes("t.vp6", c.file);
-        EXPECT_TRUE(r.Ok) << r.Err;
+        EXPECT_EQ(r.Ok, !c.cut && !c.damagedHeader) << r.Err;
+        EXPECT_EQ(r.Err.find("the movie header gives a frame rate of 15/0") != std::string::npos, c.damagedHeader) << r.Err;
+        EXPECT_EQ(r.Err.find("spoolcat: warning: 't.vp6' ends inside a chunk") != std::string::npos, c.cut) << r.Err;
         EXPECT_EQ(r.Out.substr(0, 19), "Processing... Done!");
         const Bytes avi = eatest::ReadFile("t.avi");
         EXPECT_EQ(LE32(avi, 4), avi.size() - 8);
@@ -341,15 +368,66 @@ TEST(DemuxStream, FailureFinishesTheOutputSoFar)
     EXPECT_EQ(IndexFlags(avi).size(), chunks.size());
 }
 
-TEST(DemuxStream, FullDiskIsAFailureNotASuccess)
+// Every output is written under a temporary name and appears at its own name only when it is
+// finished. One that cannot be finished (the disk is full) goes, and a file of its name from
+// before stays as it was; so does one whose stream failed before a frame was written. A stream
+// that fails later keeps what it wrote, finished.
+TEST(DemuxStream, OutputsAppearWholeOrNotAtAll)
 {
-    eatest::ScratchDir dir;
-    eatest::WriteFile("full.vp6", Join({Chunk("MVhd", kMovie), Chunk("MV0K", Bytes(1 << 17, 7))}));
-    std::filesystem::create_symlink("/dev/full", "full.avi");
-    const RunResult r = Decode("full.vp6");
-    EXPECT_FALSE(r.Ok);
-    // The headers already fail to go out, before "Processing..." is said.
-    EXPECT_EQ(r.Out, "UhOh. Something went wrong. I give up.\n");
-    EXPECT_NE(r.Err.find("spoolcat: cannot"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("'full.avi': No space left on device"), std::string::npos) << r.Err;
+    struct FullDiskFrom {
+        explicit FullDiskFrom(int n) { ea::io::FailWritesFrom(n); }
+        ~FullDiskFrom() { ea::io::FailWritesFrom(0); }
+    };
+    // Three frames of 600 KiB: the file is written out in 1 MiB blocks, the headers first.
+    Bytes file = Chunk("MVhd", kMovie);
+    for (int i = 0; i < 3; ++i)
+        eatest::Append(file, Chunk(i == 0 ? "MV0K" : "MV0F", Bytes(600 << 10, static_cast<std::uint8_t>(i + 1))));
+    const Bytes old{'o', 'l', 'd'};
+    struct Case {
+        const char* Name;
+        int FullFrom;              // the write that finds the disk full; 0: never
+        std::int64_t Limit;        // the output's size limit
+        bool OldFile;              // a clip.avi there before
+        std::size_t FramesKept;    // 0: no new clip.avi
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"full at the headers", 1, kMaxOutputBytes, true, 0, "cannot write 'clip.avi': No space left on device"},
+        {"full at the headers, nothing before", 1, kMaxOutputBytes, false, 0, "No space left on device"},
+        {"full in the middle", 2, kMaxOutputBytes, true, 0, "cannot write 'clip.avi': No space left on device"},
+        {"full as it closes", 3, kMaxOutputBytes, false, 0, "No space left on device"},
+        {"size limit before the first frame", 0, 500 << 10, true, 0, "size limit"},
+        {"size limit after two frames", 0, 1400 << 10, true, 2, "size limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        eatest::ScratchDir dir;
+        eatest::WriteFile("clip.vp6", file);
+        if (c.OldFile)
+            eatest::WriteFile("clip.avi", old);
+        TAVISaver s;
+        s.BaseName = "clip";
+        s.OutputLimit = c.Limit;
+        testing::internal::CaptureStdout();
+        try {
+            const FullDiskFrom fullDisk(c.FullFrom);
+            DemuxStream(s, 0, "clip.vp6");
+            ADD_FAILURE() << "no failure";
+        } catch (const RunError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Why), std::string::npos) << e.what();
+        }
+        testing::internal::GetCapturedStdout();
+        std::set<std::string> files{"clip.vp6"};
+        if (c.OldFile || c.FramesKept > 0)
+            files.insert("clip.avi");
+        EXPECT_EQ(dir.Names(), files) << "no temporary file is left";
+        if (c.FramesKept > 0) {
+            const Bytes avi = eatest::ReadFile("clip.avi");
+            EXPECT_EQ(LE32(avi, 4), avi.size() - 8);
+            EXPECT_EQ(MoviChunks(avi).size(), c.FramesKept);
+            EXPECT_EQ(LE32(avi, 48), c.FramesKept) << "the header counts the frames there";
+        } else if (c.OldFile) {
+            EXPECT_EQ(eatest::ReadFile("clip.avi"), old);
+        }
+    }
 }

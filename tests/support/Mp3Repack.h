@@ -1,6 +1,6 @@
 // Test support: a whole MP3 file's Layer III frames as EA codec-23 frames (one per granule,
-// through the core's Mp3Repacker), and EA streams built around such frames in layouts of the
-// test's choosing.
+// through the core's Mp3Repacker), EA frames back into MPEG frames, and EA streams built around
+// such frames in layouts of the test's choosing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,29 @@ struct Mp3Granules {
 
 // Throws std::runtime_error (Mp3RepackError among them) on anything but Layer III frames.
 Mp3Granules RepackMp3(std::span<const std::uint8_t> mp3);
+
+// The other way: EA codec-23 frames back into a standard MPEG audio stream that any MP3 decoder
+// reads. Each MPEG frame takes one granule's EA frame (MPEG-2/2.5) or the two of granules 0 and 1
+// (MPEG-1): header (no CRC) with the smallest bit rate that holds the frame, main_data_begin 0,
+// the side information and the part2_3 bits copied, zeros after them. PCM blocks have no place
+// in an MPEG stream and are left out. Throws std::runtime_error on frames it cannot pair or fit.
+struct EaFrameInfo {
+    std::uint8_t header = 0;
+    int granule = 0;
+    int channels = 0;
+    std::size_t bytes = 0;      // lead byte, granule, PCM block
+    bool pcmBlock = false;
+};
+
+// The frames of one SCDl payload's frame data (the payload from offset 12 on), each without its
+// PCM block; `info` (when given) gets one entry per frame.
+std::vector<std::vector<std::uint8_t>> SplitEaFrames(std::span<const std::uint8_t> frameData,
+                                                     std::vector<EaFrameInfo>* info = nullptr);
+
+// Every frame of a codec-23 stream's SCDl chunks, in order.
+std::vector<std::vector<std::uint8_t>> EaStreamFrames(std::span<const std::uint8_t> stream);
+
+std::vector<std::uint8_t> RepackEaToMpeg(const std::vector<std::vector<std::uint8_t>>& eaFrames);
 
 struct StreamLayout {
     bool gstr = false;                        // GSTR header and big-endian SCCl count instead of PT

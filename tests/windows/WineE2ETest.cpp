@@ -171,6 +171,12 @@ std::function<void()> WriteMovie(std::string name)
     };
 }
 
+void TwoMovies()
+{
+    WriteMovie("a.vp6")();
+    WriteMovie("b.vp6")();
+}
+
 // A movie around an audio stream file's chunks: a frame before each SCDl, the count after the
 // first frame.
 [[maybe_unused]] std::function<void()> WrapInMovie(std::string stream, std::string movie)
@@ -294,6 +300,39 @@ std::vector<Case> Cases()
          },
          {"sub/a.b.vp6"}, 0, {"a.b.avi"}, {"sub\\a.b.vp6"}},
         {"SecondStreamPast2GiB", Spoolcat, WriteStreamsPast2GiB, {"big.asf"}, 0, {"big.wav", "big_1.wav"}},
+        // The command line: several files, the options, the exit statuses.
+        {"SpoolcatSeveralFiles", Spoolcat, TwoMovies, {"a.vp6", "нет.vp6", "b.vp6"}, 1, {"a.avi", "b.avi"}},
+        {"SpoolcatNoOverwriteQuiet", Spoolcat,
+         [] {
+             TwoMovies();
+             eatest::WriteFile("a.avi", Bytes{'o', 'l', 'd'});
+         },
+         {"-q", "-n", "a.vp6", "--", "b.vp6"}, 0, {"b.avi"}},
+        // The finished output is renamed over the file of its name.
+        {"SpoolcatReplacesOutput", Spoolcat,
+         [] {
+             TwoMovies();
+             eatest::WriteFile("a.avi", Bytes{'o', 'l', 'd'});
+         },
+         {"a.vp6"}, 0, {"a.avi"}},
+        {"SpoolcatOutputDir", Spoolcat,
+         [] {
+             TwoMovies();
+             fs::create_directory("out");
+         },
+         {"--output-dir", "out", "a.vp6", "-o", "nowhere", "b.vp6"}, 1, {}},
+        {"SpoolcatOwnInput", Spoolcat, WriteMovie("movie.avi"), {"movie.avi"}, 1, {}},
+        {"SpoolcatUsageError", Spoolcat, {}, {"-y"}, 2, {}},
+        // What a file lacks: told the same way, with the same statuses and files.
+        {"SpoolcatNoEaStream", Spoolcat, [] { eatest::WriteFile("notes.txt", Bytes{'h', 'i', '\n'}); }, {"notes.txt"}, 1, {}},
+        {"SpoolcatCutMovie", Spoolcat,
+         [] {
+             WriteMovie("cut.vp6")();
+             Bytes movie = eatest::ReadFile("cut.vp6");
+             movie.resize(movie.size() - 100);
+             eatest::WriteFile("cut.vp6", movie);
+         },
+         {"cut.vp6"}, 1, {"cut.avi"}},
     };
     for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
         cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
@@ -304,9 +343,11 @@ std::vector<Case> Cases()
                                      "l3-si_block", "l3-si_huff", "l3-sin1k0db"})
         cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 0, {stream + ".wav"}, {},
                          "conformance/" + stream + ".asf"});
-    for (const std::string stream : {"l3-he_mode", "M2L3_bitrate_24_all"})
-        cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 1, {stream + ".wav"}, {},
-                         "conformance/" + stream + ".asf"});
+    // One fails after some samples and keeps them; the other fails before its first and leaves no file.
+    cases.push_back({"Codec23_l3-he_mode", Spoolcat, {}, {"l3-he_mode.asf"}, 1, {"l3-he_mode.wav"}, {},
+                     "conformance/l3-he_mode.asf"});
+    cases.push_back({"Codec23_M2L3_bitrate_24_all", Spoolcat, {}, {"M2L3_bitrate_24_all.asf"}, 1, {}, {},
+                     "conformance/M2L3_bitrate_24_all.asf"});
     cases.push_back({"Codec23Movie", Spoolcat, WrapInMovie("l3-sin1k0db.asf", "sinus.vp6"), {"sinus.vp6"}, 0,
                      {"sinus.avi"}, {}, "conformance/l3-sin1k0db.asf"});
 #endif
@@ -324,6 +365,10 @@ std::vector<Case> Cases()
          {"клип.avi", "-o", "old.vp6"}, 0, {"old.vp6"}},
         {"FailureLeavesTargetAlone", ReelbinderCli, WriteBrokenAviAndTarget, {"in.avi", "-o", "out.vp6"}, 1, {}},
         {"MissingVideo", ReelbinderCli, {}, {"нет.avi"}, 1, {}},
+        {"TextFileAsVideo", ReelbinderCli, [] { eatest::WriteFile("text.avi", Bytes{'t', 'e', 'x', 't'}); },
+         {"text.avi"}, 1, {}},
+        {"OutputIsOwnInput", ReelbinderCli, [] { fs::copy_file(kProjectSamples / "reelbinder-demo.avi", "same.vp6"); },
+         {"same.vp6"}, 1, {}},
         {"AviPast2GiB", ReelbinderCli, WriteAviPast2GiB, {"big.avi", "-o", "big.vp6"}, 0, {"big.vp6"}},
     };
     cases.insert(cases.end(), more.begin(), more.end());

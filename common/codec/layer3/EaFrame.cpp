@@ -1,12 +1,15 @@
 // Reads EA's header byte and sizes and applies the PCM block that may follow a granule.
 #include "EaFrame.h"
 
+#include "Tables.h"
+#include "ea/ByteOrder.h"
+
 namespace layer3 {
 namespace {
 
 std::int32_t LoadBE16Signed(const std::uint8_t* p) noexcept
 {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
+    return static_cast<std::int16_t>(ea::LoadBE16(p));
 }
 
 } // namespace
@@ -21,8 +24,7 @@ FrameHeader DecodeHeaderByte(std::uint8_t h) noexcept
     header.Lsf = header.VersionIndex != 3;
     header.Mpeg1Scalefactors = (header.VersionIndex & 1u) != 0;
     header.FrameChannels = header.ChannelMode == 3 ? 1 : 2;
-    header.BandRow = static_cast<std::uint8_t>(header.VersionIndex == 3 ? header.SampleRateIndex + 3
-                                                                        : header.SampleRateIndex);
+    header.BandRow = static_cast<std::uint8_t>(BandRow(header.VersionIndex, header.SampleRateIndex));
     return header;
 }
 

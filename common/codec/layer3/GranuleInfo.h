@@ -23,6 +23,9 @@ struct FrameHeader {
     std::uint8_t FrameChannels = 2;
 
     bool Reserved() const noexcept { return VersionIndex == 1 || SampleRateIndex == 3; }
+    bool IntensityStereo() const noexcept { return ChannelMode == 1 && (ModeExtension & 1u) != 0; }
+    // Version and sample-rate index together: equal keys, equal sample rates.
+    std::uint8_t SampleRateKey() const noexcept { return static_cast<std::uint8_t>(VersionIndex << 2 | SampleRateIndex); }
 };
 
 // Side information of one channel in one granule (ISO/IEC 11172-3 names in comments).
@@ -58,6 +61,12 @@ struct GranuleSideInfo {
 struct ChannelScaleFactors {
     std::array<std::int16_t, 23> LongScale{};                  // long bands 0..22 (21, 22 always 0)
     std::array<std::array<std::int16_t, 13>, 3> ShortScale{};  // [window][short band], band 12 always 0
+
+    // MPEG-2/2.5 intensity stereo, right channel: the illegal position of each band (the
+    // largest value its scale factor's bit count can hold) and intensity_scale.
+    std::array<std::uint8_t, 22> LongIllegal{};
+    std::array<std::uint8_t, 13> ShortIllegal{};
+    std::uint8_t IntensityScale = 0;
 };
 
 } // namespace layer3

@@ -149,7 +149,7 @@ void DecodeBigValues(BitCache& cache, const PairTable& table, float gain, int fr
 std::array<int, 2> RegionStarts(const ChannelSideInfo& side, int row)
 {
     if (side.IsShort())
-        return {36, kGranuleLines};
+        return {3 * ShortBandStart(row, 3), kGranuleLines};
     const int second = side.Region0Count + side.Region1Count + 2;
     return {LongBandStart(row, side.Region0Count + 1),
             second < kLongBands ? LongBandStart(row, second) : kGranuleLines};
@@ -211,7 +211,7 @@ void Requantize(const ChannelSideInfo& side, const ChannelScaleFactors& scale, i
                 std::span<float, kGranuleLines> lines)
 {
     const int shift = static_cast<int>(side.ScalefacScale & 1u);
-    const int longBands = !side.IsShort() ? kLongBands : side.MixedBlock ? (bandRow >= 3 ? 8 : 6) : 0;
+    const int longBands = !side.IsShort() ? kLongBands : side.MixedBlock ? MixedLongBands(bandRow) : 0;
     for (int b = 0; b < longBands; ++b) {
         int k = scale.LongScale[static_cast<std::size_t>(b)];
         if (side.Preflag)

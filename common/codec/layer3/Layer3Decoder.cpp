@@ -7,7 +7,6 @@
 #include "Imdct.h"
 #include "SideInfo.h"
 #include "Stereo.h"
-#include "Layer3Error.h"
 
 #include <algorithm>
 
@@ -87,22 +86,26 @@ bool Layer3Decoder::StopInput() noexcept
     return false;
 }
 
-// Decodes the frame at the start of the input into GranulePcm. A frame with a reserved field
-// or one that does not fit in the input ends the chunk's input, before it changes anything.
+// Decodes the frame at the start of the input into GranulePcm. A frame with a reserved field,
+// one whose sample rate differs from the stream's, or one that does not fit in the input ends
+// the chunk's input, before it changes anything.
 bool Layer3Decoder::DecodeNextFrame()
 {
     if (Input.size() < 2)
         return StopInput();
     Bits.StartBits(Input.subspan(1));
     const FrameHeader header = DecodeHeaderByte(static_cast<std::uint8_t>(Bits.GetBits(8)));
-    if (header.Reserved())
+    // A sample rate other than the stream's first one means a damaged stream.
+    if (header.Reserved() || (!FirstGranule && header.SampleRateKey() != StreamRate))
         return StopInput();
-    if (header.Lsf)
-        RaiseUnsupported(kNoLsfScalefactors);
 
-    const int gr = static_cast<int>(Bits.GetBits(1));
+    // MPEG-2/2.5 granules fill the records of granule 0 whatever their index bit says.
+    const int indexBit = static_cast<int>(Bits.GetBits(1));
+    const int gr = header.Lsf ? 0 : indexBit;
     GranuleSideInfo side;
-    if (!ReadSideInfo(Bits, header.FrameChannels, gr, side) || Bits.Overrun())
+    const bool sized = header.Lsf ? ReadLsfSideInfo(Bits, header.FrameChannels, header.IntensityStereo(), side)
+                                  : ReadSideInfo(Bits, header.FrameChannels, gr, side);
+    if (!sized || Bits.Overrun())
         return StopInput();
     const std::size_t sideInfoEnd = Bits.BitPosition();
     std::size_t granuleBits = sideInfoEnd;
@@ -117,6 +120,12 @@ bool Layer3Decoder::DecodeNextFrame()
             synth.Position = 1;
         SkipSamples = kStartDelay;
         FirstGranule = false;
+        StreamRate = header.SampleRateKey();
+    } else if (header.FrameChannels != Header.FrameChannels) {
+        // A change between one and two channels restarts the synthesis filterbank, as the
+        // decoders in common use do; the IMDCT overlap carries on.
+        for (auto& synth : Synth)
+            synth.History.fill(0.0f);
     }
     Header = header;
     for (std::size_t ch = 0; ch < 2; ++ch) {
@@ -145,12 +154,15 @@ void Layer3Decoder::DecodeGranule(int gr)
         const auto c = static_cast<std::size_t>(ch);
         const ChannelSideInfo& side = SideInfo[c][g];
         const std::size_t part2Start = Bits.BitPosition();
-        ReadScaleFactors(Bits, side, Scfsi[c], gr, ScaleFactors[c]);
+        if (Header.Lsf)
+            ReadLsfScaleFactors(Bits, side, ch == 1 && Header.IntensityStereo(), ScaleFactors[c]);
+        else
+            ReadScaleFactors(Bits, side, Scfsi[c], gr, ScaleFactors[c]);
         DecodeSpectrum(Bits, side, Header.BandRow, part2Start + side.Part23Length, Lines(ch));
         Requantize(side, ScaleFactors[c], Header.BandRow, Lines(ch));
     }
     if (channels == 2)
-        StereoProcess(Header, Lines(0), Lines(1));
+        StereoProcess(Header, SideInfo[1][g], ScaleFactors[1], Lines(0), Lines(1));
     for (int ch = 0; ch < channels; ++ch)
         SynthesizeChannel(ch, gr);
 }

@@ -1,5 +1,5 @@
-// The codec-23 decoder: MPEG-1 Layer III granules in EA's frame layout, one decoder per
-// stream. SetInput hands it one chunk's frames; Decode delivers the chunk's samples as floats
+// The codec-23 decoder: Layer III granules of MPEG-1, MPEG-2 and MPEG 2.5 in EA's frame layout,
+// one decoder per stream. SetInput hands it one chunk's frames; Decode delivers the chunk's samples as floats
 // at a full scale of 32768, after dropping the 1105 samples of the filterbanks' start-up.
 #pragma once
 
@@ -30,8 +30,8 @@ public:
 
     // Writes up to maxSamples samples per channel into out[0] and, when it is not empty,
     // out[1] (one-channel frames give both the same samples). Returns how many; 0 once the
-    // chunk's samples are delivered or its frames are used up. Throws UnsupportedStream for
-    // streams the decoder does not support.
+    // chunk's samples are delivered or its frames are used up. A frame it cannot decode ends the
+    // chunk's input.
     std::int32_t Decode(std::array<std::span<float>, 2> out, std::int32_t maxSamples);
 
 private:
@@ -50,6 +50,7 @@ private:
     std::int32_t ReadPos = 0;              // next sample of GranulePcm to deliver
     std::int32_t SkipSamples = 0;          // start-up samples still to drop
     bool FirstGranule = true;
+    std::uint8_t StreamRate = 0;           // FrameHeader::SampleRateKey of the stream's first granule
     int PendingChannels = 1;
     std::array<std::array<float, kGranuleLines>, 2> GranulePcm{};
     std::size_t GranuleBytes = 0;

@@ -1,5 +1,8 @@
-// The decoder's own outcomes: the status of SetInput, and the error it throws for a stream it
-// has no tools for, marked with a code that names the missing feature.
+// The decoder's own outcomes: the status of SetInput, and its error type for a stream it has no
+// tools for, marked with a code that names the missing feature. The two codes named the
+// features that codec-23 streams once lacked (MPEG-2/2.5 granules, intensity stereo); both are
+// decoded now, and frames with reserved fields or another sample rate end their chunk instead,
+// so no frame raises it today. The codec-23 glue still turns it into the run's failure.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +35,5 @@ public:
 private:
     std::uint32_t code_;
 };
-
-[[noreturn]] inline void RaiseUnsupported(std::uint32_t code)
-{
-    throw UnsupportedStream(code);
-}
 
 } // namespace layer3

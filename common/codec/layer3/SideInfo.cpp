@@ -1,5 +1,7 @@
-// Reads the Layer III side information and the MPEG-1 scale factors of a granule.
+// Reads the Layer III side information and the scale factors of a granule.
 #include "SideInfo.h"
+
+#include "Tables.h"
 
 #include <array>
 
@@ -15,12 +17,12 @@ template <typename T> T Field(BitReader& bits, unsigned n)
     return static_cast<T>(bits.GetBits(n));
 }
 
-bool ReadChannelSideInfo(BitReader& bits, ChannelSideInfo& side)
+bool ReadChannelSideInfo(BitReader& bits, bool lsf, ChannelSideInfo& side)
 {
     side.Part23Length = Field<std::uint16_t>(bits, 12);
     side.BigValues = Field<std::uint16_t>(bits, 9);
     side.GlobalGain = Field<std::uint8_t>(bits, 8);
-    side.ScalefacCompress = Field<std::uint16_t>(bits, 4);
+    side.ScalefacCompress = Field<std::uint16_t>(bits, lsf ? 9 : 4);
     side.WindowSwitching = Field<std::uint8_t>(bits, 1);
     if (side.WindowSwitching) {
         side.BlockType = Field<std::uint8_t>(bits, 2);
@@ -44,7 +46,7 @@ bool ReadChannelSideInfo(BitReader& bits, ChannelSideInfo& side)
         side.MixedBlock = 0;
         side.SubblockGain = {};
     }
-    side.Preflag = Field<std::uint8_t>(bits, 1);
+    side.Preflag = lsf ? 0 : Field<std::uint8_t>(bits, 1);
     side.ScalefacScale = bits.GetBits(1);
     side.Count1TableSelect = Field<std::uint8_t>(bits, 1);
     return true;
@@ -66,9 +68,95 @@ bool ReadSideInfo(BitReader& bits, int channels, int gr, GranuleSideInfo& out)
             for (auto& flag : out.Scfsi[static_cast<std::size_t>(ch)])
                 flag = Field<std::uint8_t>(bits, 1);
     for (int ch = 0; ch < channels; ++ch)
-        if (!ReadChannelSideInfo(bits, out.Channel[static_cast<std::size_t>(ch)]))
+        if (!ReadChannelSideInfo(bits, false, out.Channel[static_cast<std::size_t>(ch)]))
             return false;
     return true;
+}
+
+bool ReadLsfSideInfo(BitReader& bits, int channels, bool intensityFrame, GranuleSideInfo& out)
+{
+    out.Scfsi = {};
+    for (int ch = 0; ch < channels; ++ch) {
+        auto& side = out.Channel[static_cast<std::size_t>(ch)];
+        if (!ReadChannelSideInfo(bits, true, side))
+            return false;
+        side.Preflag = LsfScalefacLayout(side.ScalefacCompress, intensityFrame && ch == 1).Preflag;
+    }
+    return true;
+}
+
+LsfLayout LsfScalefacLayout(unsigned sfc, bool intensityRight) noexcept
+{
+    LsfLayout layout;
+    const auto slen = [&layout](unsigned a, unsigned b, unsigned c, unsigned d) {
+        layout.Slen = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
+                       static_cast<std::uint8_t>(d)};
+    };
+    sfc &= 511u;
+    if (!intensityRight) {
+        if (sfc < 400) {
+            slen((sfc >> 4) / 5, (sfc >> 4) % 5, (sfc % 16) >> 2, sfc % 4);
+            layout.Table = 0;
+        } else if (sfc < 500) {
+            const unsigned s = sfc - 400;
+            slen((s >> 2) / 5, (s >> 2) % 5, s % 4, 0);
+            layout.Table = 1;
+        } else {
+            const unsigned s = sfc - 500;
+            slen(s / 3, s % 3, 0, 0);
+            layout.Table = 2;
+            layout.Preflag = true;
+        }
+        return layout;
+    }
+    layout.IntensityScale = static_cast<std::uint8_t>(sfc & 1u);
+    const unsigned i = sfc >> 1;
+    if (i < 180) {
+        slen(i / 36, (i % 36) / 6, (i % 36) % 6, 0);
+        layout.Table = 3;
+    } else if (i < 244) {
+        const unsigned s = i - 180;
+        slen((s % 64) >> 4, (s % 16) >> 2, s % 4, 0);
+        layout.Table = 4;
+    } else {
+        const unsigned s = i - 244;
+        slen(s / 3, s % 3, 0, 0);
+        layout.Table = 5;
+    }
+    return layout;
+}
+
+void ReadLsfScaleFactors(BitReader& bits, const ChannelSideInfo& side, bool intensityRight,
+                         ChannelScaleFactors& scale)
+{
+    const LsfLayout layout = LsfScalefacLayout(side.ScalefacCompress, intensityRight);
+    const std::size_t kind = !side.IsShort() ? 0 : side.MixedBlock ? 2 : 1;
+    const auto& counts = kNrOfSfb[layout.Table][kind];
+    // n counts the scale factors in reading order; mixed blocks read 6 long bands first.
+    const int longCount = kind == 0 ? 21 : kind == 2 ? 6 : 0;
+    const int firstShort = kind == 2 ? 3 : 0;
+    int n = 0;
+    for (std::size_t p = 0; p < 4; ++p) {
+        const unsigned width = layout.Slen[p];
+        const auto illegal = static_cast<std::uint8_t>((1u << width) - 1);
+        for (int k = 0; k < counts[p]; ++k, ++n) {
+            const auto value = Field<std::int16_t>(bits, width);
+            if (n < longCount) {
+                scale.LongScale[static_cast<std::size_t>(n)] = value;
+                scale.LongIllegal[static_cast<std::size_t>(n)] = illegal;
+            } else {
+                const int s = n - longCount;
+                const auto band = static_cast<std::size_t>(firstShort + s / 3);
+                scale.ShortScale[static_cast<std::size_t>(s % 3)][band] = value;
+                scale.ShortIllegal[band] = illegal;
+            }
+        }
+    }
+    scale.LongScale[21] = 0;
+    scale.LongScale[22] = 0;
+    for (auto& window : scale.ShortScale)
+        window[12] = 0;
+    scale.IntensityScale = layout.IntensityScale;
 }
 
 void ReadScaleFactors(BitReader& bits, const ChannelSideInfo& side, const ScfsiFlags& scfsi, int gr,

@@ -1,5 +1,5 @@
-// The steps between requantisation and the IMDCT (ISO/IEC 11172-3 Layer III): middle/side
-// stereo, the reordering of short-block lines and the alias reduction butterflies.
+// The steps between requantisation and the IMDCT (ISO/IEC 11172-3 Layer III, ISO/IEC 13818-3 for
+// the lower rates' intensity stereo): joint stereo, the reordering of short-block lines and the alias reduction butterflies.
 #pragma once
 
 #include "GranuleInfo.h"
@@ -8,10 +8,13 @@
 
 namespace layer3 {
 
-// Joint stereo of a two-channel granule; raises the unsupported-stream failure for
-// intensity stereo.
-void StereoProcess(const FrameHeader& header, std::span<float, kGranuleLines> left,
-                   std::span<float, kGranuleLines> right);
+// Joint stereo of a two-channel granule, before any reordering. Intensity stereo (MPEG-1
+// positions, or the lower rates' intensity_scale powers with their illegal positions) codes the
+// bands above the right channel's last non-zero band, in long blocks, in each window of short
+// blocks, and in the long part of mixed blocks only above a silent short part; middle/side,
+// when its bit is set, takes the other bands.
+void StereoProcess(const FrameHeader& header, const ChannelSideInfo& rightSide, const ChannelScaleFactors& rightScale,
+                   std::span<float, kGranuleLines> left, std::span<float, kGranuleLines> right);
 
 // Short bands from window-by-window to line-by-line order (the three windows interleaved);
 // the long part of a mixed block is copied unchanged.

@@ -1,9 +1,10 @@
 // make-fuzz-seeds OUTDIR [MP3...]: writes the seed inputs of every fuzz target, one folder per
-// target, from the valid fixtures of the robustness tests, the samples bundled with the project
-// and MP3 files repacked into codec-23 streams.
+// target, from the valid fixtures of the robustness tests, the samples bundled with the project,
+// MP3 files repacked into codec-23 streams and codec-23 frames built in code.
 #include "support/ValidFixtures.h"
 
 #include "support/EaStream.h"
+#include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
 #include "support/Files.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 #ifndef EAT_SOURCE_DIR
 #error "EAT_SOURCE_DIR must name the source tree"
@@ -99,9 +101,50 @@ void WriteMp3Seeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
     }
 }
 
+// Codec-23 chunks built in code for the decoder's rarer paths: MPEG-2 and MPEG 2.5 granules,
+// intensity stereo (MPEG-1 and the lower rates, long, short and mixed blocks, with and without
+// middle/side), dual channel, and changes of channel mode and block type between granules.
+void WriteLayer3FeatureSeeds(SeedWriter& seeds)
+{
+    struct Stream {
+        const char* name;
+        std::vector<std::uint8_t> headers; // one per granule
+    };
+    const Stream streams[] = {
+        {"mpeg1-intensity", {0xC5, 0xC5, 0xC7, 0xC7, 0xC5, 0xC5}},
+        {"mpeg2-24k-intensity-ms", {0x97, 0x97, 0x95, 0x95, 0x97, 0x97}},
+        {"mpeg25-8k-intensity", {0x25, 0x27, 0x25, 0x27, 0x25, 0x27}},
+        {"mpeg2-22k-mono", {0x8C, 0x8C, 0x8C, 0x8C, 0x8C, 0x8C}},
+        {"mpeg25-12k-modes", {0x1C, 0x18, 0x10, 0x16, 0x15, 0x1C}},
+        {"mpeg1-modes", {0xCC, 0xCC, 0xC8, 0xC8, 0xC5, 0xC5}},
+    };
+    using eatest::BlockKind;
+    const BlockKind blocks[] = {BlockKind::Long, BlockKind::Short, BlockKind::Mixed,
+                                BlockKind::Long, BlockKind::Short, BlockKind::Long};
+    for (const Stream& s : streams) {
+        eatest::Frames frames;
+        for (std::size_t g = 0; g < s.headers.size(); ++g) {
+            const std::uint8_t h = s.headers[g];
+            // The right channel has fewer values: the bands above are intensity-coded.
+            std::vector<eatest::ChannelPart> channels{eatest::PatternChannelFor(h, 0, blocks[g], 90)};
+            if (((h >> 2) & 3u) != 3)
+                channels.push_back(eatest::PatternChannelFor(h, 1, blocks[g], 30, static_cast<unsigned>(g)));
+            frames.push_back(eatest::BuildFrame(h, (h >> 6) != 3 ? 0 : static_cast<int>(g % 2), channels));
+        }
+        const int channels = ((s.headers[0] >> 2) & 3u) == 3 ? 1 : 2;
+        const Bytes payload = eatest::BuildScdlPayload(576 * 6 - 1105, frames);
+        seeds.Add("layer3", s.name, Layer3Input(payload, channels, 0x7F));
+        seeds.Add("layer3", std::string(s.name) + "-split", Layer3Input(payload, channels, 0x40));
+        eatest::StreamLayout layout;
+        layout.granulesPerChunk = {4, 2};
+        seeds.Add("spoolcat", std::string(s.name) + ".asf", eatest::BuildEaStream(channels, 22050, frames, layout));
+    }
+}
+
 void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
 {
     WriteMp3Seeds(seeds, mp3Files);
+    WriteLayer3FeatureSeeds(seeds);
     Bytes twoStreams;
     for (const eatest::EaFixture& f : eatest::EaFixtures()) {
         const Bytes file = f.File();
