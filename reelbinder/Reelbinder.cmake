@@ -4,21 +4,21 @@ set(REELBINDER_CREDIT "Made by the Reelbinder developers" CACHE STRING "Credit l
 set(REELBINDER_MAIL "reelbinder@example.org" CACHE STRING "Mail address shown and opened by Reelbinder's About window")
 set(REELBINDER_HOMEPAGE "https://example.org/" CACHE STRING "Web address shown and opened by Reelbinder's About window")
 
-add_library(reelbinder_gui STATIC
+add_library(eat_reelbinder_gui STATIC
   Unit1.cpp Unit1.h
   Unit2.cpp Unit2.h
   AboutPicture.cpp AboutPicture.h)
-target_include_directories(reelbinder_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# eaversion public too: the tests compare the About window's version line with it.
-target_link_libraries(reelbinder_gui PUBLIC moviemux eat_gui eaversion Qt6::Widgets)
-set_target_properties(reelbinder_gui PROPERTIES AUTOMOC ON)
+target_include_directories(eat_reelbinder_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# eat_version public too: the tests compare the About window's version line with it.
+target_link_libraries(eat_reelbinder_gui PUBLIC eat_moviemux eat_gui eat_version Qt6::Widgets)
+set_target_properties(eat_reelbinder_gui PROPERTIES AUTOMOC ON)
 # Public, so that the tests see the same settings as the window.
-target_compile_definitions(reelbinder_gui PUBLIC
+target_compile_definitions(eat_reelbinder_gui PUBLIC
   "REELBINDER_CREDIT=\"${REELBINDER_CREDIT}\""
   "REELBINDER_MAIL=\"${REELBINDER_MAIL}\""
   "REELBINDER_HOMEPAGE=\"${REELBINDER_HOMEPAGE}\"")
-eat_warnings(reelbinder_gui)
+eat_warnings(eat_reelbinder_gui)
 
 add_executable(Reelbinder WIN32 ReelbinderMain.cpp)
-target_link_libraries(Reelbinder PRIVATE reelbinder_gui)
+target_link_libraries(Reelbinder PRIVATE eat_reelbinder_gui)
 eat_warnings(Reelbinder)

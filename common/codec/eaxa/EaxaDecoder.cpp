@@ -183,4 +183,14 @@ DecodeStatus DecodeChunk(const ChunkFormat& format, std::span<const std::uint8_t
     return DecodeStatus::Decoded;
 }
 
+std::array<std::int16_t, kFrameSamples> DecodeOneFrame(const std::uint8_t* frame, XAHistorySlot& history) noexcept
+{
+    FrameSamples out{};
+    if (frame[0] == kPcmEscape)
+        DecodePcmFrame(frame, history, out);
+    else
+        DecodeAdpcmFrame(frame, history, out);
+    return out;
+}
+
 } // namespace eaxa

@@ -5,6 +5,7 @@
 
 #include "codec/eaxa/XaPredictor.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,5 +32,10 @@ enum class DecodeStatus {
 // status but Decoded pcm is left empty and the history untouched.
 DecodeStatus DecodeChunk(const ChunkFormat& format, std::span<const std::uint8_t> payload,
                          std::span<XAHistorySlot> history, std::vector<std::int16_t>& pcm);
+
+// Decodes one whole frame (kAdpcmFrameBytes, or kPcmFrameBytes when it starts with kPcmEscape)
+// from and into the history, as DecodeChunk does inside a payload. The encoder rebuilds its own
+// reconstruction with it, so the two can never disagree.
+std::array<std::int16_t, kFrameSamples> DecodeOneFrame(const std::uint8_t* frame, XAHistorySlot& history) noexcept;
 
 } // namespace eaxa

@@ -8,6 +8,8 @@
 // are the decoder's histories), decided at the end of the chunk.
 #include "codec/eaxa/XaFrameSearch.h"
 
+#include "codec/eaxa/EaxaDecoder.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -274,26 +276,7 @@ void StoreBE16(std::uint8_t* p, std::int32_t v)
 
 std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAHistorySlot& history) noexcept
 {
-    std::array<std::int16_t, kFrameSamples> out{};
-    const std::uint8_t* b = frame.Bytes.data();
-    if (b[0] == kPcmEscape) {
-        const auto load = [](const std::uint8_t* p) { return static_cast<std::int16_t>((p[0] << 8) | p[1]); };
-        history = {load(b + 1), load(b + 3)};
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = load(b + 5 + 2 * i);
-        return out;
-    }
-    const XACoefficients k = Coefficients(b[0]);
-    const int shift = b[0] & 0x0F;
-    std::int32_t h1 = history.History1;
-    std::int32_t h2 = history.History2;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint8_t codes = b[1 + i / 2];
-        const std::uint32_t code = (i & 1) == 0 ? codes >> 4 : codes & 0x0Fu;
-        out[i] = static_cast<std::int16_t>(DecodeNibble(code, shift, k, h1, h2));
-    }
-    history = {static_cast<std::int16_t>(h1), static_cast<std::int16_t>(h2)};
-    return out;
+    return DecodeOneFrame(frame.Bytes.data(), history);
 }
 
 struct XaFrameSearch::Candidate {

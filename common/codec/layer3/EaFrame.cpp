@@ -2,13 +2,14 @@
 #include "EaFrame.h"
 
 #include "Tables.h"
+#include "ea/ByteOrder.h"
 
 namespace layer3 {
 namespace {
 
 std::int32_t LoadBE16Signed(const std::uint8_t* p) noexcept
 {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
+    return static_cast<std::int16_t>(ea::LoadBE16(p));
 }
 
 } // namespace
