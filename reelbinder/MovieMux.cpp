@@ -7,12 +7,14 @@
 #include "EncodedAudio.h"
 #include "MuxFiles.h"
 #include "io/AtomicOutputFile.h"
+#include "riff/Avi.h"
 
 #include <array>
 #include <cctype>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace moviemux {
 
@@ -102,6 +104,30 @@ try {
     AudioProgress.SetPosition(0);
 } catch (const ea::io::FileError& failure) {
     throw MuxErrorFrom(failure);
+}
+
+bool IsAviFile(const std::filesystem::path& FileName)
+try {
+    ea::io::File file = OpenInput(FileName);
+    std::array<std::uint8_t, 12> head{};
+    return file.Read(head) == head.size() && ea::LoadFourCC(head.data()) == ea::riff::kRIFF &&
+           ea::LoadFourCC(head.data() + 8) == ea::riff::kAVI;
+} catch (const ea::io::FileError& failure) {
+    throw MuxErrorFrom(failure);
+}
+
+std::optional<std::string_view> InputAt(const std::filesystem::path& OutputFileName,
+                                        const std::filesystem::path& VideoFileName,
+                                        const std::filesystem::path& AudioFileName)
+{
+    // A name that does not exist, or cannot be looked at, is no input: equivalent() fails then.
+    std::error_code ec;
+    if (std::filesystem::equivalent(OutputFileName, VideoFileName, ec))
+        return "video";
+    if (AudioFileName != std::filesystem::path(kNoAudio) &&
+        std::filesystem::equivalent(OutputFileName, AudioFileName, ec))
+        return "audio";
+    return std::nullopt;
 }
 
 std::uint8_t GetVP6Profile(const std::filesystem::path& FileName)

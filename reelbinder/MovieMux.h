@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace moviemux {
 
@@ -39,6 +40,17 @@ void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
 
 // The probes read the RIFF header (the "hdrl" list, its first "vids" stream and, for the frame
 // count, its "odml" list), never past the file's end. A file that cannot be opened throws MuxError.
+
+// True for a RIFF file of form "AVI "; false for anything else, a shorter file included.
+// A file that cannot be opened throws MuxError.
+bool IsAviFile(const std::filesystem::path& FileName);
+
+// The input that writing OutputFileName would replace: "video" or "audio" when the output names
+// that very file (also through a link), nothing otherwise or when the output does not exist yet.
+// AudioFileName may be kNoAudio.
+std::optional<std::string_view> InputAt(const std::filesystem::path& OutputFileName,
+                                        const std::filesystem::path& VideoFileName,
+                                        const std::filesystem::path& AudioFileName);
 
 // 1 for a VP60 handler code (any case), 2 for VP61, 0 for anything else or a file that is no AVI.
 std::uint8_t GetVP6Profile(const std::filesystem::path& FileName);

@@ -12,12 +12,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -71,6 +75,41 @@ QString ToQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A name as typed or pasted: surrounding blanks and quotes ("Copy as path" adds them) go, and a
+// file URL becomes its local name, in the system's separators as the dialogs give them.
+QString TypedFileName(const QString& text)
+{
+    QString name = text.trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2).trimmed();
+    if (name.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(name);
+        if (url.isLocalFile())
+            name = url.toLocalFile();
+    }
+    return QDir::toNativeSeparators(name);
+}
+
+// The files among dragged URLs; folders and remote addresses are left out.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            files.append(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    return files;
+}
+
+// A dropped file is the video when it is named or made as an AVI; the content decides for a
+// renamed one. Throws MuxError when the file cannot be read.
+bool IsDroppedVideo(const QString& fileName)
+{
+    return fileName.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive) || moviemux::IsAviFile(ToPath(fileName));
+}
+
 QProgressBar* NewProgressBar(QWidget* parent, const char* name, const QRect& bounds)
 {
     auto* bar = Place<QProgressBar>(parent, name, bounds);
@@ -105,6 +144,11 @@ TForm1::TForm1(UiSeam& seam, QWidget* parent)
 
     AudioCheckBoxClick();
     classiclook::CenterOnScreen(*this);
+
+    // Dropped files are the window's wherever they land: an edit would take their names as text.
+    setAcceptDrops(true);
+    for (QLineEdit* edit : {VideoInputEdit, AudioInputEdit, OutputEdit})
+        edit->installEventFilter(this);
 }
 
 void TForm1::CreateInputGroups()
@@ -127,6 +171,8 @@ void TForm1::CreateInputGroups()
     connect(OpenVideoButton, &QToolButton::clicked, this, &TForm1::OpenVideoButtonClick);
     connect(OpenAudioButton, &QToolButton::clicked, this, &TForm1::OpenAudioButtonClick);
     connect(SaveVP6Button, &QToolButton::clicked, this, &TForm1::SaveVP6ButtonClick);
+    connect(VideoInputEdit, &QLineEdit::editingFinished, this, &TForm1::VideoInputEditFinished);
+    connect(AudioInputEdit, &QLineEdit::editingFinished, this, &TForm1::AudioInputEditFinished);
     // toggled, not clicked: clearing the box from code must grey the audio controls too.
     connect(AudioCheckBox, &QCheckBox::toggled, this, &TForm1::AudioCheckBoxClick);
 }
@@ -188,19 +234,20 @@ void TForm1::OpenVideoButtonClick()
     OpenVideoFile(QDir::toNativeSeparators(OpenVideoDialog->selectedFiles().constFirst()));
 }
 
-void TForm1::OpenVideoFile(const QString& fileName)
+bool TForm1::OpenVideoFile(const QString& fileName)
 {
     try {
         const std::filesystem::path path = ToPath(fileName);
         const std::uint8_t profile = moviemux::GetVP6Profile(path);
         if (profile == 2) {
             seam_.ShowMessage(this, ToQString(moviemux::kVP61Refused));
-            return;
+            return false;
         }
         if (profile == 0) {
             seam_.ShowMessage(this, ToQString(moviemux::kNotVP6Refused));
-            return;
+            return false;
         }
+        videoFileName_ = fileName;
         VideoInputEdit->setText(fileName);
         OutputEdit->setText(QString::fromStdString(moviemux::DefaultOutputName(fileName.toStdString())));
         ConvertButton->setEnabled(true);
@@ -210,7 +257,22 @@ void TForm1::OpenVideoFile(const QString& fileName)
         ShowVideoInfo(header);
     } catch (const std::exception& error) {
         ShowError(error);
+        return false;
     }
+    return true;
+}
+
+void TForm1::VideoInputEditFinished()
+{
+    // Enter and leaving the edit both finish it: a name is checked once, when the user changed it.
+    if (!VideoInputEdit->isModified())
+        return;
+    VideoInputEdit->setModified(false);
+    const QString fileName = TypedFileName(VideoInputEdit->text());
+    // What the window had stays unless the new name is taken.
+    VideoInputEdit->setText(videoFileName_);
+    if (!fileName.isEmpty())
+        OpenVideoFile(fileName);
 }
 
 void TForm1::ShowVideoInfo(const ea::MovieHeader& header)
@@ -236,19 +298,25 @@ void TForm1::OpenAudioButtonClick()
 {
     if (!seam_.RunFileDialog(*OpenAudioDialog))
         return;
-    const QString fileName = QDir::toNativeSeparators(OpenAudioDialog->selectedFiles().constFirst());
+    OpenAudioFile(QDir::toNativeSeparators(OpenAudioDialog->selectedFiles().constFirst()));
+}
+
+bool TForm1::OpenAudioFile(const QString& fileName)
+{
     try {
         const std::filesystem::path path = ToPath(fileName);
         if (!moviemux::IsGSTRStream(path) && moviemux::IsSoundFile(path)) {
+            audioFileName_ = fileName;
             AudioInputEdit->setText(fileName);
             SetCaption(*AudioCodecLabel, ToQString(moviemux::SoundFileCodecText(path).value_or("Codec version: sound file")));
-            return;
+            return true;
         }
         if (!moviemux::IsGSTRStream(path)) {
             seam_.ShowMessage(this, ToQString(moviemux::kNotGSTRRefused));
             AudioCheckBox->setChecked(false);
-            return;
+            return false;
         }
+        audioFileName_ = fileName;
         AudioInputEdit->setText(fileName);
 
         ea::MovieHeader header;
@@ -256,7 +324,90 @@ void TForm1::OpenAudioButtonClick()
         SetCaption(*AudioCodecLabel, ToQString(moviemux::AudioCodecText(header)));
     } catch (const std::exception& error) {
         ShowError(error);
+        return false;
     }
+    return true;
+}
+
+void TForm1::AudioInputEditFinished()
+{
+    if (!AudioInputEdit->isModified())
+        return;
+    AudioInputEdit->setModified(false);
+    const QString fileName = TypedFileName(AudioInputEdit->text());
+    AudioInputEdit->setText(audioFileName_);
+    if (!fileName.isEmpty())
+        OpenAudioFile(fileName);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList fileNames = DroppedFiles(event->mimeData());
+    if (fileNames.isEmpty())
+        return;
+    event->acceptProposedAction();
+    TakeDroppedFiles(fileNames);
+}
+
+// Files dragged over an edit are handled as if over the window; text still drops into the edit.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DroppedFiles(drop->mimeData()).isEmpty())
+            break;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The first AVI becomes the video and the first other file the audio, the video first as the
+// window's order has it; further files of either kind are left out.
+void TForm1::TakeDroppedFiles(const QStringList& fileNames)
+{
+    QString video;
+    QString audio;
+    for (const QString& fileName : fileNames) {
+        try {
+            QString& slot = IsDroppedVideo(fileName) ? video : audio;
+            if (slot.isEmpty())
+                slot = fileName;
+        } catch (const std::exception& error) {
+            ShowError(error);
+        }
+    }
+    if (!video.isEmpty())
+        OpenVideoFile(video);
+    if (audio.isEmpty())
+        return;
+    // The audio edit and its Browse open up as a click on "Audio" would; a file not taken leaves
+    // the box as it was (a refused audio file clears it, as after Browse).
+    const bool wasChecked = AudioCheckBox->isChecked();
+    AudioCheckBox->setChecked(true);
+    if (!OpenAudioFile(audio) && !wasChecked)
+        AudioCheckBox->setChecked(false);
 }
 
 void TForm1::SaveVP6ButtonClick()
@@ -272,6 +423,12 @@ void TForm1::ConvertButtonClick()
     const std::filesystem::path audioFileName = AudioCheckBox->isChecked()
                                                     ? ToPath(AudioInputEdit->text())
                                                     : std::filesystem::path(moviemux::kNoAudio);
+    // The finished movie is renamed over its target: an input of the same name would be lost.
+    if (const auto input = moviemux::InputAt(ToPath(OutputEdit->text()), ToPath(VideoInputEdit->text()), audioFileName)) {
+        seam_.ShowMessage(this, ToQString(moviemux::OutputIsInputText(OutputEdit->text().toStdString(), *input) +
+                                          "; choose another output file."));
+        return;
+    }
     try {
         ProgressBarSink videoProgress(*VideoProgressBar);
         ProgressBarSink audioProgress(*AudioProgressBar);

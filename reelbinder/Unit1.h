@@ -2,11 +2,15 @@
 // and an output name, sees what the probes found in the inputs, and builds the movie with "GO!".
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <exception>
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -29,14 +33,29 @@ public:
 
     void OpenVideoButtonClick();
     // Checks and takes a video as if it had been chosen in OpenVideoDialog: the program's start
-    // passes a file named on its command line here (the desktop's "Open with").
-    void OpenVideoFile(const QString& fileName);
+    // passes a file named on its command line here (the desktop's "Open with"). True when taken.
+    bool OpenVideoFile(const QString& fileName);
     void AudioCheckBoxClick();
     void OpenAudioButtonClick();
+    // Checks and takes an audio file as if it had been chosen in OpenAudioDialog; true when taken.
+    bool OpenAudioFile(const QString& fileName);
     void SaveVP6ButtonClick();
     void ConvertButtonClick();
     void SpeedButton5Click();
     void ExitButtonClick();
+
+    // A name typed or pasted into an input edit is checked and taken as Browse takes a chosen
+    // file when the user finishes editing it (Enter, or leaving the edit).
+    void VideoInputEditFinished();
+    void AudioInputEditFinished();
+
+protected:
+    // Files dropped anywhere on the window, the edits included: an AVI becomes the video, any
+    // other file the audio (ticking "Audio"); each is checked as Browse checks a chosen file.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateInputGroups();
@@ -46,6 +65,12 @@ private:
     void CreateDialogs();
     void ShowVideoInfo(const ea::MovieHeader& header);
     void ShowError(const std::exception& error);
+    void TakeDroppedFiles(const QStringList& fileNames);
+
+    // The names the window last took for the video and the audio: a refused typed name gives way
+    // to them again, as a refused Browse leaves the edit as it was.
+    QString videoFileName_;
+    QString audioFileName_;
 
     UiSeam& seam_;
 

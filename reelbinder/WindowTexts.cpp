@@ -1,6 +1,8 @@
 // The texts that Reelbinder shows about the chosen files.
 #include "WindowTexts.h"
 
+#include "MuxFiles.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -51,6 +53,11 @@ std::string VideoRateText(const ea::MovieHeader& video)
 std::string AudioCodecText(const ea::MovieHeader& audio)
 {
     return "Codec version: " + CodeText(audio.CodecTag);
+}
+
+std::string OutputIsInputText(const std::string& outputFileName, std::string_view input)
+{
+    return "The output " + QuotedName(outputFileName) + " is the " + std::string(input) + " input";
 }
 
 // Characters, not bytes: names are UTF-8, and a cut inside a character would leave a broken name.

@@ -23,6 +23,10 @@ std::string MaxFrameDataText(const ea::MovieHeader& video);    // "Max size of f
 std::string VideoRateText(const ea::MovieHeader& video);       // "Video rate: 15 fps", "Video rate: n/a"
 std::string AudioCodecText(const ea::MovieHeader& audio);      // "Codec version: GSTR"
 
+// "The output "same.vp6" is the video input": an output that would be written over the video or
+// the audio it is built from. Each program adds how to name another one.
+std::string OutputIsInputText(const std::string& outputFileName, std::string_view input);
+
 // The movie's name when the user gives none: the video's name without its last 4 characters,
 // followed by ".vp6" ("intro.avi" -> "intro.vp6", "intro.mpeg" -> "intro..vp6").
 std::string DefaultOutputName(const std::string& videoFileName);

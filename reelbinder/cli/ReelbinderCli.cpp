@@ -9,14 +9,11 @@
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
-#include <array>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -94,29 +91,6 @@ int Refuse(std::string_view text)
     return kExitFailed;
 }
 
-// A RIFF file of form "AVI ": anything else is told as no AVI at all, before the codec texts.
-bool IsAviFile(const std::string& name)
-try {
-    ea::io::File file = moviemux::OpenInput(ea::utf8::ToPath(name));
-    std::array<std::uint8_t, 12> head{};
-    return file.Read(head) == head.size() && ea::LoadLE32(head.data()) == ea::MakeFourCC("RIFF") &&
-           ea::LoadLE32(head.data() + 8) == ea::MakeFourCC("AVI ");
-} catch (const ea::io::FileError& failure) {
-    throw moviemux::MuxErrorFrom(failure);
-}
-
-// Which input the output would replace, if any: the same file, also through a link.
-std::optional<std::string_view> InputAt(const Options& options, const std::string& output)
-{
-    const auto target = ea::utf8::ToPath(output);
-    std::error_code ec;
-    if (std::filesystem::equivalent(target, ea::utf8::ToPath(options.Video), ec))
-        return "video";
-    if (options.Audio && std::filesystem::equivalent(target, ea::utf8::ToPath(*options.Audio), ec))
-        return "audio";
-    return std::nullopt;
-}
-
 void PrintLine(const std::string& text)
 {
     std::printf("%s\n", text.c_str());
@@ -169,7 +143,7 @@ void Convert(const Options& options, const std::string& output)
 // The window's order: the video is checked and described, then the audio, then the conversion.
 int Run(const Options& options)
 {
-    if (!IsAviFile(options.Video))
+    if (!moviemux::IsAviFile(ea::utf8::ToPath(options.Video)))
         return Refuse(moviemux::QuotedName(options.Video) + " is not an AVI file");
     switch (moviemux::GetVP6Profile(ea::utf8::ToPath(options.Video))) {
     case 1:
@@ -184,9 +158,9 @@ int Run(const Options& options)
         return Refuse(moviemux::kNotGSTRRefused);
 
     const std::string output = options.Output.value_or(moviemux::DefaultOutputName(options.Video));
-    if (const auto input = InputAt(options, output))
-        return Refuse("The output " + moviemux::QuotedName(output) + " is the " + std::string(*input) +
-                      " input; name another one with -o");
+    if (const auto input = moviemux::InputAt(ea::utf8::ToPath(output), ea::utf8::ToPath(options.Video),
+                                             ea::utf8::ToPath(options.Audio.value_or(moviemux::kNoAudio))))
+        return Refuse(moviemux::OutputIsInputText(output, *input) + "; name another one with -o");
     PrintVideoInfo(options.Video);
     if (options.Audio)
         PrintAudioInfo(*options.Audio);

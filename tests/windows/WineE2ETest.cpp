@@ -338,16 +338,12 @@ std::vector<Case> Cases()
         cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
                          "samples/" + movie + ".vp6"});
 #ifdef EAT_HAVE_LAYER3
-    // The codec-23 streams made from the MPEG conformance streams; the last two end in a failure.
+    // The codec-23 streams made from the MPEG conformance streams, the lower sample rates and
+    // intensity stereo among them.
     for (const std::string stream : {"l3-compl", "l3-he_32khz", "l3-he_44khz", "l3-he_48khz", "l3-hecommon", "l3-si",
-                                     "l3-si_block", "l3-si_huff", "l3-sin1k0db"})
+                                     "l3-si_block", "l3-si_huff", "l3-sin1k0db", "l3-he_mode", "M2L3_bitrate_24_all"})
         cases.push_back({"Codec23_" + stream, Spoolcat, {}, {stream + ".asf"}, 0, {stream + ".wav"}, {},
                          "conformance/" + stream + ".asf"});
-    // One fails after some samples and keeps them; the other fails before its first and leaves no file.
-    cases.push_back({"Codec23_l3-he_mode", Spoolcat, {}, {"l3-he_mode.asf"}, 1, {"l3-he_mode.wav"}, {},
-                     "conformance/l3-he_mode.asf"});
-    cases.push_back({"Codec23_M2L3_bitrate_24_all", Spoolcat, {}, {"M2L3_bitrate_24_all.asf"}, 1, {}, {},
-                     "conformance/M2L3_bitrate_24_all.asf"});
     cases.push_back({"Codec23Movie", Spoolcat, WrapInMovie("l3-sin1k0db.asf", "sinus.vp6"), {"sinus.vp6"}, 0,
                      {"sinus.avi"}, {}, "conformance/l3-sin1k0db.asf"});
 #endif
