@@ -2,7 +2,6 @@
 #include "Unit2.h"
 
 #include "AboutPicture.h"
-#include "version/Version.h"
 
 namespace {
 
@@ -15,9 +14,7 @@ AboutContent ReelbinderAbout()
     content.picture = DrawAboutPicture();
     content.heading = QStringLiteral("Reelbinder version 0.02");
     content.detail = QStringLiteral(REELBINDER_CREDIT);
-    // The tools' version beside the program's own title.
-    content.version = QStringLiteral("eatools version ") +
-                      QString::fromUtf8(ea::version::kVersion.data(), static_cast<qsizetype>(ea::version::kVersion.size()));
+    content.version = ToolsVersionLine();
     content.mail = QStringLiteral(REELBINDER_MAIL);
     content.homepage = QStringLiteral(REELBINDER_HOMEPAGE);
     return content;

@@ -3,7 +3,6 @@
 #include "Unit2.h"
 
 #include "AboutPicture.h"
-#include "version/Version.h"
 
 namespace {
 
@@ -17,9 +16,7 @@ AboutContent TonesmithAbout(AboutEncoderLine line)
     content.heading = QStringLiteral("Tonesmith is fully based on:");
     content.detail = line == AboutEncoderLine::BuiltIn ? QString::fromUtf8(kBuiltInEncoderLine)
                                                        : QStringLiteral(TONESMITH_ENCODER_LINE);
-    // The tools' version beside the program's own title.
-    content.version = QStringLiteral("eatools version ") +
-                      QString::fromUtf8(ea::version::kVersion.data(), static_cast<qsizetype>(ea::version::kVersion.size()));
+    content.version = ToolsVersionLine();
     content.mail = QStringLiteral(TONESMITH_MAIL);
     content.homepage = QStringLiteral(TONESMITH_HOMEPAGE);
     return content;

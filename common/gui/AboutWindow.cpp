@@ -4,6 +4,7 @@
 #include "gui/ClassicLook.h"
 #include "gui/UiSeam.h"
 #include "gui/Widgets.h"
+#include "version/Version.h"
 
 #include <QToolButton>
 
@@ -12,6 +13,12 @@ namespace {
 constexpr int kHeight = 145;
 
 } // namespace
+
+QString ToolsVersionLine()
+{
+    return QStringLiteral("eatools version ") +
+           QString::fromUtf8(ea::version::kVersion.data(), static_cast<qsizetype>(ea::version::kVersion.size()));
+}
 
 AboutWindow::AboutWindow(UiSeam& seam, const AboutContent& content, QWidget* parent)
     : QDialog(parent, classiclook::kDialogFrame)

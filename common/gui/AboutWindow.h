@@ -27,6 +27,10 @@ struct AboutContent {
     QString homepage;      // shown, and opened as a web address
 };
 
+// The tool set's version as the About windows show it beside each program's own title.
+QString ToolsVersionLine();
+
+
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
