@@ -121,6 +121,15 @@ QProgressBar* NewProgressBar(QWidget* parent, const char* name, const QRect& bou
 
 } // namespace
 
+// An edit that has the focus loses it while the window's children are destroyed and reports
+// editingFinished then: by that time this object is only a QWidget, so the edits are cut off first.
+TForm1::~TForm1()
+{
+    for (QLineEdit* edit : {VideoInputEdit, AudioInputEdit})
+        if (edit)
+            edit->disconnect(this);
+}
+
 TForm1::TForm1(UiSeam& seam, QWidget* parent)
     : QWidget(parent)
     , seam_(seam)

@@ -30,6 +30,7 @@ public:
     static constexpr const char* kTitle = "Reelbinder 0.02";
 
     explicit TForm1(UiSeam& seam, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     void OpenVideoButtonClick();
     // Checks and takes a video as if it had been chosen in OpenVideoDialog: the program's start
