@@ -9,8 +9,10 @@
 #include "codec/eaxa/XaFrameSearch.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
+#include "codec/eaxa/XaCandidateScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace eaxa {
@@ -175,6 +177,76 @@ std::array<int, kPairs * kShifts> SearchOrder(std::span<const std::int16_t, kFra
     return order;
 }
 
+// The best `keep` choices from a scan of all 64, ranked as the one-at-a-time search ranks them:
+// by error, and among equal errors by the order in which it tries them. False where an error
+// that decides the ranking may have been clipped by the scan; the caller then codes the choices
+// one at a time.
+bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1,
+                    std::int32_t h2, int keep, TopList& top)
+{
+    std::array<int, kScanChoices> contenders{};
+    int count = 0;
+    if (keep == 1 && std::popcount(scan.WithLeast) == 1) {
+        // One choice with the least error: the common case of the fast search.
+        if (scan.Least >= kScanExactBelow)
+            return false;
+        contenders[0] = std::countr_zero(scan.WithLeast);
+        count = 1;
+    } else {
+        // The keep-th smallest error: every choice at or below it is a contender.
+        std::array<std::int32_t, kShortList> smallest{};
+        smallest.fill(std::numeric_limits<std::int32_t>::max());
+        const auto keepAt = static_cast<std::size_t>(keep - 1);
+        for (const std::int32_t e : scan.Error) {
+            if (e >= smallest[keepAt])
+                continue;
+            std::size_t pos = keepAt;
+            for (; pos > 0 && smallest[pos - 1] > e; --pos)
+                smallest[pos] = smallest[pos - 1];
+            smallest[pos] = e;
+        }
+        const std::int32_t limit = smallest[keepAt];
+        if (limit >= kScanExactBelow)
+            return false;
+        for (int c = 0; c < kScanChoices; ++c) {
+            contenders[static_cast<std::size_t>(count)] = c;
+            count += scan.Error[static_cast<std::size_t>(c)] <= limit ? 1 : 0;
+        }
+    }
+    const auto first = contenders.begin();
+    const auto last = contenders.begin() + count;
+    const auto byError = [&](int a, int b) {
+        return scan.Error[static_cast<std::size_t>(a)] < scan.Error[static_cast<std::size_t>(b)];
+    };
+    std::sort(first, last, byError);
+    // Equal errors are ranked by the search order, which is worth working out only then.
+    if (std::adjacent_find(first, last, [&](int a, int b) { return !byError(a, b); }) != last) {
+        std::array<int, kScanChoices> rank{};
+        const auto order = SearchOrder(x, h1, h2);
+        for (int n = 0; n < kScanChoices; ++n)
+            rank[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])] = n;
+        std::sort(first, last, [&](int a, int b) {
+            const std::int32_t ea = scan.Error[static_cast<std::size_t>(a)];
+            const std::int32_t eb = scan.Error[static_cast<std::size_t>(b)];
+            return ea != eb ? ea < eb : rank[static_cast<std::size_t>(a)] < rank[static_cast<std::size_t>(b)];
+        });
+    }
+
+    top.Count = std::min(keep, count);
+    for (int t = 0; t < top.Count; ++t) {
+        const int c = contenders[static_cast<std::size_t>(t)];
+        const auto lane = static_cast<std::size_t>(c);
+        Trial& trial = top.Trials[static_cast<std::size_t>(t)];
+        trial.Error = scan.Error[lane];
+        trial.H1 = scan.H1[lane];
+        trial.H2 = scan.H2[lane];
+        for (int i = 0; i < kFrameSamples; ++i)
+            PutCode(trial.Codes, i, scan.Codes[static_cast<std::size_t>(i)][lane]);
+        top.Choice[static_cast<std::size_t>(t)] = c;
+    }
+    return true;
+}
+
 // Beam over the codes of one pair and shift: kBeamPaths paths of distinct history, each tried
 // with the two codes around its wanted value. Returns the paths at the frame's end, best first.
 struct BeamEnd {
@@ -289,10 +361,16 @@ struct XaFrameSearch::Candidate {
     const std::int16_t* Raw;  // the 28 samples of a plain frame
 };
 
-XaFrameSearch::XaFrameSearch(Quality quality)
+XaFrameSearch::XaFrameSearch(Quality quality, Kernel kernel)
     : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1)
 {
+    if (kernel == Kernel::Auto && CandidateScanAvailable())
+        scan_ = std::make_unique<CandidateScan>();
 }
+
+XaFrameSearch::~XaFrameSearch() = default;
+XaFrameSearch::XaFrameSearch(XaFrameSearch&&) noexcept = default;
+XaFrameSearch& XaFrameSearch::operator=(XaFrameSearch&&) noexcept = default;
 
 void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
 {
@@ -382,8 +460,14 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
                 top.Insert(choice, keep);
         };
         if (n == 0) {
-            for (const int choice : SearchOrder(x, h1, h2))
-                tryChoice(choice, shortList);
+            bool scanned = false;
+            if (scan_) {
+                ScanCandidates(x, valid, h1, h2, *scan_);
+                scanned = ChooseFromScan(*scan_, x, h1, h2, shortList, top);
+            }
+            if (!scanned)
+                for (const int choice : SearchOrder(x, h1, h2))
+                    tryChoice(choice, shortList);
             choices = top;
         } else {
             for (int t = 0; t < choices.Count; ++t)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct CodedFrame {
     std::span<const std::uint8_t> View() const noexcept { return {Bytes.data(), Size}; }
 };
 
+// How the search codes the 64 pair and shift choices of a frame: side by side in vector
+// arithmetic where the processor allows it, or one at a time, each stopping once it cannot win.
+// Both give the same frames.
+enum class Kernel : std::uint8_t {
+    Auto,
+    OneAtATime,
+};
+
+struct CandidateScan;
+
 // Decodes one frame as the decoder does, from and into the history; returns its 28 samples.
 std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAHistorySlot& history) noexcept;
 
@@ -36,7 +47,10 @@ std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAH
 // calls, so a run allocates only while its chunks grow.
 class XaFrameSearch {
 public:
-    explicit XaFrameSearch(Quality quality);
+    explicit XaFrameSearch(Quality quality, Kernel kernel = Kernel::Auto);
+    ~XaFrameSearch();
+    XaFrameSearch(XaFrameSearch&&) noexcept;
+    XaFrameSearch& operator=(XaFrameSearch&&) noexcept;
 
     // Codes samples.size() samples (the last frame padded) starting from the history, appends the
     // frames to out and leaves the history where the decoder leaves it after the last frame.
@@ -65,6 +79,8 @@ private:
     std::vector<int> stateCount_;
     std::vector<int> path_;
     State start_;
+    // Working space of the side-by-side scan; empty where it is not used.
+    std::unique_ptr<CandidateScan> scan_;
 };
 
 } // namespace eaxa
