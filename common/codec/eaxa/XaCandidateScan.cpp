@@ -1,14 +1,15 @@
-// The side-by-side scan of the 64 pair and shift choices. Each vector holds eight shifts of one
-// predictor pair; the eight vectors are independent chains, which the processor overlaps.
+// The side-by-side scan of the 64 pair and shift choices. Each vector holds the four pairs of a
+// few neighbouring shifts; the vectors are independent chains, which the processor overlaps.
 // The lane arithmetic is the decoder's predictor step written for vectors: the prediction from
 // the last two samples, the code below the wanted value, the decoded value of that code and of
 // the next one up, each clamped to 16 bits, the nearer one kept.
 //
-// The scan is built for x86 processors with AVX2 and chosen at run time. It is left
+// The scan is built for x86 processors with AVX-512 or AVX2 and chosen at run time. It is left
 // out on Windows, whose 64-bit calling convention does not align the stack for the spills of
 // such vectors in the compilers we build with.
 #include "codec/eaxa/XaCandidateScan.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
@@ -26,48 +27,51 @@ namespace eaxa {
 
 namespace {
 
-constexpr int kLanes = 8;                        // one AVX2 register of 32-bit lanes
-constexpr int kVectors = kScanChoices / kLanes;  // two per pair: shifts 0-7 and 8-15
-constexpr std::int32_t kErrorClip = 23170;
-constexpr std::int32_t kSumCap = 1 << 30;
+constexpr std::int32_t kErrorClip = 8757;
 
-// The scan for processors with AVX2. Each lane keeps its decoder history as one 32-bit word, the
-// last sample in the low half and the one before in the high half, so that one multiply-add of
-// 16-bit pairs makes the prediction.
-[[gnu::target("avx2")]] void ScanAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1,
-                                      std::int32_t h2, CandidateScan& out) noexcept
+// A lane's history as one 32-bit word: the last sample in the low half, the one before in the high
+// half, so that one multiply-add of 16-bit pairs makes the prediction.
+constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
 {
-    __m256i history[kVectors];
-    __m256i sum[kVectors];
-    __m256i down[kVectors];  // 20 - shift: the distance a code is shifted by
-    __m256i step[kVectors];  // one code step before the final shift by 8
-    __m256i pair[kVectors];  // the predictor pair, as two 16-bit halves
-    const auto packed = [](std::int32_t low, std::int32_t high) {
-        return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
-    };
-    for (int v = 0; v < kVectors; ++v) {
-        const XACoefficients k = XACoefTable[static_cast<std::size_t>(v / 2)];
-        const int d = 20 - 8 * (v % 2);
-        history[v] = _mm256_set1_epi32(packed(h1, h2));
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
+}
+
+// ---- AVX2: eight vectors of eight lanes, two shifts each.
+
+constexpr int kNarrow = 8;
+constexpr int kNarrowVectors = kScanChoices / kNarrow;
+
+[[gnu::target("avx2")]] void ScanAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1,
+                                      std::int32_t h2, int /*likelyShift*/, CandidateScan& out) noexcept
+{
+    __m256i history[kNarrowVectors];
+    __m256i sum[kNarrowVectors];
+    __m256i down[kNarrowVectors];  // 20 - shift: the distance a code is shifted by
+    __m256i step[kNarrowVectors];  // one code step before the final shift by 8
+    const __m256i pair = _mm256_setr_epi32(Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
+                                           Packed(XACoefTable[2].K1, XACoefTable[2].K2), Packed(XACoefTable[3].K1, XACoefTable[3].K2),
+                                           Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
+                                           Packed(XACoefTable[2].K1, XACoefTable[2].K2), Packed(XACoefTable[3].K1, XACoefTable[3].K2));
+    for (int v = 0; v < kNarrowVectors; ++v) {
+        const int d = 20 - ScanShift(v * kNarrow);
+        history[v] = _mm256_set1_epi32(Packed(h1, h2));
         sum[v] = _mm256_setzero_si256();
-        down[v] = _mm256_setr_epi32(d, d - 1, d - 2, d - 3, d - 4, d - 5, d - 6, d - 7);
+        down[v] = _mm256_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1);
         step[v] = _mm256_sllv_epi32(_mm256_set1_epi32(1), down[v]);
-        pair[v] = _mm256_set1_epi32(packed(k.K1, k.K2));
     }
     const __m256i lowest = _mm256_set1_epi32(-8);
     const __m256i highest = _mm256_set1_epi32(7);
     const __m256i floor16 = _mm256_set1_epi32(-32768);
     const __m256i ceiling16 = _mm256_set1_epi32(32767);
     const __m256i clip = _mm256_set1_epi32(kErrorClip);
-    const __m256i cap = _mm256_set1_epi32(kSumCap);
     for (int i = 0; i < kFrameSamples; ++i) {
         const std::int32_t wanted = x[static_cast<std::size_t>(i)];
         const __m256i want = _mm256_set1_epi32(wanted);
         const __m256i target = _mm256_set1_epi32(wanted * 256 + 128);
         const bool scored = i < valid;
 #pragma GCC unroll 8
-        for (int v = 0; v < kVectors; ++v) {
-            const __m256i prediction = _mm256_madd_epi16(history[v], pair[v]);
+        for (int v = 0; v < kNarrowVectors; ++v) {
+            const __m256i prediction = _mm256_madd_epi16(history[v], pair);
             __m256i code = _mm256_srav_epi32(_mm256_sub_epi32(target, prediction), down[v]);
             code = _mm256_min_epi32(_mm256_max_epi32(code, lowest), highest);
             const __m256i base = _mm256_add_epi32(prediction, _mm256_sllv_epi32(code, down[v]));
@@ -83,23 +87,23 @@ constexpr std::int32_t kSumCap = 1 << 30;
             const __m256i chosen = _mm256_blendv_epi8(value, valueUp, up);
             code = _mm256_sub_epi32(code, up);
             history[v] = _mm256_blend_epi16(_mm256_slli_epi32(history[v], 16), chosen, 0x55);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(&out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kLanes)]), code);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(&out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]), code);
             if (scored) {
-                const __m256i error = _mm256_min_epi32(_mm256_abs_epi32(_mm256_blendv_epi8(e, eUp, up)), clip);
-                sum[v] = _mm256_min_epi32(_mm256_add_epi32(sum[v], _mm256_madd_epi16(error, error)), cap);
+                const __m256i error = _mm256_min_epi32(_mm256_abs_epi32(_mm256_sub_epi32(chosen, want)), clip);
+                sum[v] = _mm256_add_epi32(sum[v], _mm256_madd_epi16(error, error));
             }
         }
     }
     __m256i least = sum[0];
-    for (int v = 1; v < kVectors; ++v)
+    for (int v = 1; v < kNarrowVectors; ++v)
         least = _mm256_min_epi32(least, sum[v]);
     least = _mm256_min_epi32(least, _mm256_permute2x128_si256(least, least, 1));
     least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0x4E));
     least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0xB1));
     out.Least = _mm256_extract_epi32(least, 0);
     out.WithLeast = 0;
-    for (int v = 0; v < kVectors; ++v) {
-        const auto at = static_cast<std::size_t>(v * kLanes);
+    for (int v = 0; v < kNarrowVectors; ++v) {
+        const auto at = static_cast<std::size_t>(v * kNarrow);
         const auto equal = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(sum[v], least))));
         out.WithLeast |= std::uint64_t{equal} << at;
         _mm256_store_si256(reinterpret_cast<__m256i*>(&out.Error[at]), sum[v]);
@@ -108,107 +112,177 @@ constexpr std::int32_t kSumCap = 1 << 30;
     }
 }
 
-// The scan for processors with AVX-512 (foundation and byte/word instructions): sixteen lanes, one
-// pair's shifts per vector, and mask registers for the choice of code.
-[[gnu::target("avx512f,avx512bw")]] void ScanAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid,
-                                                    std::int32_t h1, std::int32_t h2, CandidateScan& out) noexcept
+// ---- AVX-512: four vectors of sixteen lanes, four shifts each, and mask registers for the
+// choice of code.
+
+constexpr int kWide = 16;
+constexpr int kWideVectors = kScanChoices / kWide;
+// How often (in samples) a vector given up on is checked for.
+constexpr int kCheckEvery = 4;
+
+struct WideLanes {
+    __m512i History;
+    __m512i Sum;
+    __m512i Down;  // 20 - shift: the distance a code is shifted by
+    __m512i Step;  // one code step before the final shift by 8
+};
+
+struct WideStep {
+    __m512i Want;
+    __m512i Target;  // the wanted value x 256, plus half a step of the final shift
+    bool Scored;
+};
+
+// One sample of one vector: the decoder's predictor step in every lane.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void Advance(WideLanes& w, const WideStep& s, __m512i pair,
+                                                                         std::int32_t* codes)
 {
-    constexpr int kWide = 16;
-    constexpr int kPairs = kScanChoices / kWide;
-    const auto packed = [](std::int32_t low, std::int32_t high) {
-        return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
-    };
-    const __m512i down = _mm512_setr_epi32(20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5);
-    const __m512i step = _mm512_sllv_epi32(_mm512_set1_epi32(1), down);
-    __m512i history[kPairs];
-    __m512i sum[kPairs];
-    __m512i pair[kPairs];
-    for (int p = 0; p < kPairs; ++p) {
-        const XACoefficients k = XACoefTable[static_cast<std::size_t>(p)];
-        history[p] = _mm512_set1_epi32(packed(h1, h2));
-        sum[p] = _mm512_setzero_si512();
-        pair[p] = _mm512_set1_epi32(packed(k.K1, k.K2));
-    }
     const __m512i lowest = _mm512_set1_epi32(-8);
     const __m512i highest = _mm512_set1_epi32(7);
-    const __m512i one = _mm512_set1_epi32(1);
     const __m512i floor16 = _mm512_set1_epi32(-32768);
     const __m512i ceiling16 = _mm512_set1_epi32(32767);
-    const __m512i clip = _mm512_set1_epi32(kErrorClip);
-    const __m512i cap = _mm512_set1_epi32(kSumCap);
-    const __m512i zero = _mm512_setzero_si512();
-    for (int i = 0; i < kFrameSamples; ++i) {
-        const std::int32_t wanted = x[static_cast<std::size_t>(i)];
-        const __m512i want = _mm512_set1_epi32(wanted);
-        const __m512i target = _mm512_set1_epi32(wanted * 256 + 128);
-        const bool scored = i < valid;
+    const __m512i prediction = _mm512_madd_epi16(w.History, pair);
+    __m512i code = _mm512_srav_epi32(_mm512_sub_epi32(s.Target, prediction), w.Down);
+    code = _mm512_min_epi32(_mm512_max_epi32(code, lowest), highest);
+    const __m512i base = _mm512_add_epi32(prediction, _mm512_sllv_epi32(code, w.Down));
+    const __m512i value = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(base, 8), floor16), ceiling16);
+    const __m512i valueUp =
+        _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(base, w.Step), 8), floor16), ceiling16);
+    const __m512i e = _mm512_sub_epi32(value, s.Want);
+    const __m512i eUp = _mm512_sub_epi32(valueUp, s.Want);
+    const __mmask16 up =
+        _mm512_mask_cmplt_epi32_mask(_mm512_cmplt_epi32_mask(code, highest), eUp, _mm512_sub_epi32(_mm512_setzero_si512(), e));
+    const __m512i chosen = _mm512_mask_blend_epi32(up, value, valueUp);
+    code = _mm512_mask_add_epi32(code, up, code, _mm512_set1_epi32(1));
+    w.History = _mm512_mask_blend_epi16(0x55555555u, _mm512_slli_epi32(w.History, 16), chosen);
+    _mm512_store_si512(codes, code);
+    if (s.Scored) {
+        const __m512i error = _mm512_min_epi32(_mm512_abs_epi32(_mm512_sub_epi32(chosen, s.Want)), _mm512_set1_epi32(kErrorClip));
+        w.Sum = _mm512_add_epi32(w.Sum, _mm512_madd_epi16(error, error));
+    }
+}
+
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline WideStep StepOf(std::span<const std::int16_t, kFrameSamples> x,
+                                                                            int valid, int i)
+{
+    const std::int32_t wanted = x[static_cast<std::size_t>(i)];
+    return {_mm512_set1_epi32(wanted), _mm512_set1_epi32(wanted * 256 + 128), i < valid};
+}
+
+[[gnu::target("avx512f,avx512bw")]] void ScanAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid,
+                                                    std::int32_t h1, std::int32_t h2, int likelyShift,
+                                                    CandidateScan& out) noexcept
+{
+    const __m512i pair = _mm512_set4_epi32(Packed(XACoefTable[3].K1, XACoefTable[3].K2), Packed(XACoefTable[2].K1, XACoefTable[2].K2),
+                                           Packed(XACoefTable[1].K1, XACoefTable[1].K2), Packed(XACoefTable[0].K1, XACoefTable[0].K2));
+    WideLanes w[kWideVectors];
+    for (int g = 0; g < kWideVectors; ++g) {
+        const int d = 20 - ScanShift(g * kWide);
+        w[g].History = _mm512_set1_epi32(Packed(h1, h2));
+        w[g].Sum = _mm512_setzero_si512();
+        w[g].Down = _mm512_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1, d - 2, d - 2, d - 2, d - 2, d - 3, d - 3, d - 3, d - 3);
+        w[g].Step = _mm512_sllv_epi32(_mm512_set1_epi32(1), w[g].Down);
+    }
+    const auto codesAt = [&](int i, int g) { return &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(g * kWide)]; };
+
+    if (likelyShift < 0) {
+        for (int i = 0; i < kFrameSamples; ++i) {
+            const WideStep s = StepOf(x, valid, i);
 #pragma GCC unroll 4
-        for (int p = 0; p < kPairs; ++p) {
-            const __m512i prediction = _mm512_madd_epi16(history[p], pair[p]);
-            __m512i code = _mm512_srav_epi32(_mm512_sub_epi32(target, prediction), down);
-            code = _mm512_min_epi32(_mm512_max_epi32(code, lowest), highest);
-            const __m512i base = _mm512_add_epi32(prediction, _mm512_sllv_epi32(code, down));
-            const __m512i value = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(base, 8), floor16), ceiling16);
-            const __m512i valueUp =
-                _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(base, step), 8), floor16), ceiling16);
-            const __m512i e = _mm512_sub_epi32(value, want);
-            const __m512i eUp = _mm512_sub_epi32(valueUp, want);
-            const __mmask16 up = _mm512_mask_cmplt_epi32_mask(_mm512_cmplt_epi32_mask(code, highest), eUp, _mm512_sub_epi32(zero, e));
-            const __m512i chosen = _mm512_mask_blend_epi32(up, value, valueUp);
-            code = _mm512_mask_add_epi32(code, up, code, one);
-            history[p] = _mm512_mask_blend_epi16(0x55555555u, _mm512_slli_epi32(history[p], 16), chosen);
-            _mm512_store_si512(&out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(p * kWide)], code);
-            if (scored) {
-                const __m512i error = _mm512_min_epi32(_mm512_abs_epi32(_mm512_mask_blend_epi32(up, e, eUp)), clip);
-                sum[p] = _mm512_min_epi32(_mm512_add_epi32(sum[p], _mm512_madd_epi16(error, error)), cap);
+            for (int g = 0; g < kWideVectors; ++g)
+                Advance(w[g], s, pair, codesAt(i, g));
+        }
+    } else {
+        // The vector of the likely shift and its nearer neighbour first, in full: their least
+        // error bounds the winner's, and the other two vectors stop once all their lanes pass it.
+        const int first = std::min(likelyShift, 15) / 4;
+        const int second = first == 0 ? 1 : first == 3 ? 2 : (likelyShift % 4 < 2 ? first - 1 : first + 1);
+        int rest[2];
+        for (int g = 0, n = 0; g < kWideVectors; ++g)
+            if (g != first && g != second)
+                rest[n++] = g;
+        for (int i = 0; i < kFrameSamples; ++i) {
+            const WideStep s = StepOf(x, valid, i);
+            Advance(w[first], s, pair, codesAt(i, first));
+            Advance(w[second], s, pair, codesAt(i, second));
+        }
+        const __m512i bound = _mm512_set1_epi32(_mm512_reduce_min_epi32(_mm512_min_epi32(w[first].Sum, w[second].Sum)));
+        bool open[2] = {true, true};
+        for (int i = 0; i < kFrameSamples && (open[0] || open[1]); ++i) {
+            const WideStep s = StepOf(x, valid, i);
+            for (int n = 0; n < 2; ++n) {
+                if (!open[n])
+                    continue;
+                Advance(w[rest[n]], s, pair, codesAt(i, rest[n]));
+                if (i % kCheckEvery == kCheckEvery - 1)
+                    open[n] = _mm512_cmple_epi32_mask(w[rest[n]].Sum, bound) != 0;
             }
         }
     }
-    out.Least = _mm512_reduce_min_epi32(_mm512_min_epi32(_mm512_min_epi32(sum[0], sum[1]), _mm512_min_epi32(sum[2], sum[3])));
+
+    out.Least = _mm512_reduce_min_epi32(_mm512_min_epi32(_mm512_min_epi32(w[0].Sum, w[1].Sum), _mm512_min_epi32(w[2].Sum, w[3].Sum)));
     out.WithLeast = 0;
-    for (int p = 0; p < kPairs; ++p) {
-        const auto at = static_cast<std::size_t>(p * kWide);
-        out.WithLeast |= std::uint64_t{_mm512_cmpeq_epi32_mask(sum[p], _mm512_set1_epi32(out.Least))} << at;
-        _mm512_store_si512(&out.Error[at], sum[p]);
-        _mm512_store_si512(&out.H1[at], _mm512_srai_epi32(_mm512_slli_epi32(history[p], 16), 16));
-        _mm512_store_si512(&out.H2[at], _mm512_srai_epi32(history[p], 16));
+    for (int g = 0; g < kWideVectors; ++g) {
+        const auto at = static_cast<std::size_t>(g * kWide);
+        out.WithLeast |= std::uint64_t{_mm512_cmpeq_epi32_mask(w[g].Sum, _mm512_set1_epi32(out.Least))} << at;
+        _mm512_store_si512(&out.Error[at], w[g].Sum);
+        _mm512_store_si512(&out.H1[at], _mm512_srai_epi32(_mm512_slli_epi32(w[g].History, 16), 16));
+        _mm512_store_si512(&out.H2[at], _mm512_srai_epi32(w[g].History, 16));
     }
 }
 
-using ScanFunction = void (*)(std::span<const std::int16_t, kFrameSamples>, int, std::int32_t, std::int32_t,
-                              CandidateScan&) noexcept;
-
-ScanFunction PickScan() noexcept
+bool Supports(ScanKernel kernel) noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        return ScanAvx512;
-    if (__builtin_cpu_supports("avx2"))
-        return ScanAvx2;
-    return nullptr;
-}
-
-ScanFunction ChosenScan() noexcept
-{
-    static const ScanFunction chosen = PickScan();
-    return chosen;
+    switch (kernel) {
+    case ScanKernel::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    case ScanKernel::Avx2:
+        return __builtin_cpu_supports("avx2");
+    default:
+        return true;
+    }
 }
 
 } // namespace
 
-bool CandidateScanAvailable() noexcept { return ChosenScan() != nullptr; }
-
-void ScanCandidates(std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1, std::int32_t h2,
-                    CandidateScan& out) noexcept
+bool ScanKernelRuns(ScanKernel kernel) noexcept
 {
-    ChosenScan()(x, valid, h1, h2, out);
+    static const bool avx512 = Supports(ScanKernel::Avx512);
+    static const bool avx2 = Supports(ScanKernel::Avx2);
+    return kernel == ScanKernel::Avx512 ? avx512 : kernel == ScanKernel::Avx2 ? avx2 : true;
+}
+
+ScanKernel ResolveScanKernel(ScanKernel kernel) noexcept
+{
+    if (kernel != ScanKernel::Auto)
+        return kernel;
+    if (ScanKernelRuns(ScanKernel::Avx512))
+        return ScanKernel::Avx512;
+    if (ScanKernelRuns(ScanKernel::Avx2))
+        return ScanKernel::Avx2;
+    return ScanKernel::OneAtATime;
+}
+
+void ScanCandidates(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1,
+                    std::int32_t h2, int likelyShift, CandidateScan& out) noexcept
+{
+    if (kernel == ScanKernel::Avx512)
+        ScanAvx512(x, valid, h1, h2, likelyShift, out);
+    else
+        ScanAvx2(x, valid, h1, h2, likelyShift, out);
 }
 
 #else
 
-bool CandidateScanAvailable() noexcept { return false; }
+bool ScanKernelRuns(ScanKernel kernel) noexcept { return kernel == ScanKernel::Auto || kernel == ScanKernel::OneAtATime; }
 
-void ScanCandidates(std::span<const std::int16_t, kFrameSamples>, int, std::int32_t, std::int32_t, CandidateScan&) noexcept {}
+ScanKernel ResolveScanKernel(ScanKernel) noexcept { return ScanKernel::OneAtATime; }
+
+void ScanCandidates(ScanKernel, std::span<const std::int16_t, kFrameSamples>, int, std::int32_t, std::int32_t, int,
+                    CandidateScan&) noexcept
+{
+}
 
 #endif
 

@@ -9,7 +9,6 @@
 #include "codec/eaxa/XaFrameSearch.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
-#include "codec/eaxa/XaCandidateScan.h"
 
 #include <algorithm>
 #include <bit>
@@ -177,6 +176,9 @@ std::array<int, kPairs * kShifts> SearchOrder(std::span<const std::int16_t, kFra
     return order;
 }
 
+// The pair/shift choice of a scan slot.
+int ChoiceOfSlot(int slot) { return ScanPair(slot) << 4 | ScanShift(slot); }
+
 // The best `keep` choices from a scan of all 64, ranked as the one-at-a-time search ranks them:
 // by error, and among equal errors by the order in which it tries them. False where an error
 // that decides the ranking may have been clipped by the scan; the caller then codes the choices
@@ -228,7 +230,8 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
         std::sort(first, last, [&](int a, int b) {
             const std::int32_t ea = scan.Error[static_cast<std::size_t>(a)];
             const std::int32_t eb = scan.Error[static_cast<std::size_t>(b)];
-            return ea != eb ? ea < eb : rank[static_cast<std::size_t>(a)] < rank[static_cast<std::size_t>(b)];
+            return ea != eb ? ea < eb
+                            : rank[static_cast<std::size_t>(ChoiceOfSlot(a))] < rank[static_cast<std::size_t>(ChoiceOfSlot(b))];
         });
     }
 
@@ -242,7 +245,7 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
         trial.H2 = scan.H2[lane];
         for (int i = 0; i < kFrameSamples; ++i)
             PutCode(trial.Codes, i, scan.Codes[static_cast<std::size_t>(i)][lane]);
-        top.Choice[static_cast<std::size_t>(t)] = c;
+        top.Choice[static_cast<std::size_t>(t)] = ChoiceOfSlot(c);
     }
     return true;
 }
@@ -361,10 +364,11 @@ struct XaFrameSearch::Candidate {
     const std::int16_t* Raw;  // the 28 samples of a plain frame
 };
 
-XaFrameSearch::XaFrameSearch(Quality quality, Kernel kernel)
-    : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1)
+XaFrameSearch::XaFrameSearch(Quality quality, ScanKernel kernel)
+    : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1),
+      kernel_(ScanKernelRuns(kernel) ? ResolveScanKernel(kernel) : ScanKernel::OneAtATime)
 {
-    if (kernel == Kernel::Auto && CandidateScanAvailable())
+    if (kernel_ != ScanKernel::OneAtATime)
         scan_ = std::make_unique<CandidateScan>();
 }
 
@@ -462,13 +466,16 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         if (n == 0) {
             bool scanned = false;
             if (scan_) {
-                ScanCandidates(x, valid, h1, h2, *scan_);
+                // Only the winner is wanted in the fast search: the scan may then give up on
+                // shifts far from the last frame's.
+                ScanCandidates(kernel_, x, valid, h1, h2, shortList == 1 ? lastShift_ : -1, *scan_);
                 scanned = ChooseFromScan(*scan_, x, h1, h2, shortList, top);
             }
             if (!scanned)
                 for (const int choice : SearchOrder(x, h1, h2))
                     tryChoice(choice, shortList);
             choices = top;
+            lastShift_ = top.Choice[0] & 0x0F;
         } else {
             for (int t = 0; t < choices.Count; ++t)
                 tryChoice(choices.Choice[static_cast<std::size_t>(t)], kRefinedChoices);
