@@ -265,9 +265,35 @@ struct BeamPath {
     std::int32_t H2;
 };
 
+// Orders a and b so that a is the smaller, without a branch.
+inline void Order(std::uint64_t& a, std::uint64_t& b)
+{
+    const std::uint64_t low = std::min(a, b);
+    b = std::max(a, b);
+    a = low;
+}
+
+// Sorts eight keys with a fixed network of 19 exchanges: the beam's ranking of its candidates,
+// free of the mispredicted branches that inserting them one by one costs.
+inline void SortEight(std::array<std::uint64_t, 8>& k)
+{
+    constexpr std::array<std::array<std::uint8_t, 2>, 19> kNetwork{{{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
+                                                                    {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
+                                                                    {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}}};
+#pragma GCC unroll 19
+    for (const auto& [a, b] : kNetwork)
+        Order(k[a], k[b]);
+}
+
 int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift, std::int32_t h1,
               std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends)
 {
+    // Each step's candidates are the two codes around the wanted value from each path, ranked by
+    // error and then by their order (path, then code): the kept paths are the first kBeamPaths
+    // of distinct history in that ranking, since paths of the same history have the same future.
+    // A key is the error shifted up by three bits with the candidate's number below it.
+    constexpr int kCandidates = 2 * kBeamPaths;
+    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
     const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
     std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
     std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
@@ -278,46 +304,41 @@ int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pai
     for (int i = 0; i < kFrameSamples; ++i) {
         const std::int32_t want = x[static_cast<std::size_t>(i)];
         const bool scored = i < valid;
-        int nextCount = 0;
-        auto& stepCodes = codes[static_cast<std::size_t>(i)];
-        auto& stepParent = parent[static_cast<std::size_t>(i)];
+        std::array<std::uint64_t, kCandidates> key;
+        std::array<std::int32_t, kCandidates> value{};
+        std::array<std::int32_t, kCandidates> code{};
+        key.fill(kNone);
         for (int b = 0; b < count; ++b) {
             const BeamPath& from = cur[static_cast<std::size_t>(b)];
             const std::int32_t below = CodeBelow(want, from.H1, from.H2, k, shift);
-            for (std::int32_t code = std::max(-8, below); code <= std::min(7, below + 1); ++code) {
+            for (int j = 0; j < 2; ++j) {
+                const auto c = static_cast<std::size_t>(2 * b + j);
                 std::int32_t a1 = from.H1;
                 std::int32_t a2 = from.H2;
-                const std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
+                code[c] = below + j;
+                value[c] = DecodeNibble(static_cast<std::uint32_t>(code[c] & 0x0F), shift, k, a1, a2);
+                const std::int32_t e = value[c] - want;
                 const std::int64_t error = from.Error + (scored ? std::int64_t{e} * e : 0);
-                if (error > bound || (nextCount == kBeamPaths && error >= next[kBeamPaths - 1].Error))
-                    continue;
-                // A path with the same history has the same future: keep the cheaper one.
-                int at = 0;
-                while (at < nextCount && !(next[static_cast<std::size_t>(at)].H1 == a1 && next[static_cast<std::size_t>(at)].H2 == a2))
-                    ++at;
-                if (at < nextCount) {
-                    if (next[static_cast<std::size_t>(at)].Error <= error)
-                        continue;
-                    // Drop the dearer twin, then insert below.
-                    for (int j = at; j + 1 < nextCount; ++j) {
-                        next[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(j + 1)];
-                        stepCodes[static_cast<std::size_t>(j)] = stepCodes[static_cast<std::size_t>(j + 1)];
-                        stepParent[static_cast<std::size_t>(j)] = stepParent[static_cast<std::size_t>(j + 1)];
-                    }
-                    --nextCount;
-                }
-                int pos = std::min(nextCount, kBeamPaths - 1);
-                while (pos > 0 && next[static_cast<std::size_t>(pos - 1)].Error > error) {
-                    next[static_cast<std::size_t>(pos)] = next[static_cast<std::size_t>(pos - 1)];
-                    stepCodes[static_cast<std::size_t>(pos)] = stepCodes[static_cast<std::size_t>(pos - 1)];
-                    stepParent[static_cast<std::size_t>(pos)] = stepParent[static_cast<std::size_t>(pos - 1)];
-                    --pos;
-                }
-                next[static_cast<std::size_t>(pos)] = {error, a1, a2};
-                stepCodes[static_cast<std::size_t>(pos)] = static_cast<std::int8_t>(code);
-                stepParent[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(b);
-                nextCount = std::min(nextCount + 1, kBeamPaths);
+                const bool allowed = code[c] <= 7 && error <= bound;
+                key[c] = allowed ? static_cast<std::uint64_t>(error) << 3 | c : kNone;
             }
+        }
+        SortEight(key);
+        auto& stepCodes = codes[static_cast<std::size_t>(i)];
+        auto& stepParent = parent[static_cast<std::size_t>(i)];
+        int nextCount = 0;
+        for (int r = 0; r < kCandidates && nextCount < kBeamPaths && key[static_cast<std::size_t>(r)] != kNone; ++r) {
+            const auto c = static_cast<std::size_t>(key[static_cast<std::size_t>(r)] & 7);
+            const BeamPath& from = cur[c / 2];
+            bool twin = false;
+            for (int t = 0; t < nextCount; ++t)
+                twin |= next[static_cast<std::size_t>(t)].H1 == value[c] && next[static_cast<std::size_t>(t)].H2 == from.H1;
+            if (twin)
+                continue;
+            const auto slot = static_cast<std::size_t>(nextCount++);
+            next[slot] = {static_cast<std::int64_t>(key[static_cast<std::size_t>(r)] >> 3), value[c], from.H1};
+            stepCodes[slot] = static_cast<std::int8_t>(code[c]);
+            stepParent[slot] = static_cast<std::uint8_t>(c / 2);
         }
         if (nextCount == 0)
             return 0;
