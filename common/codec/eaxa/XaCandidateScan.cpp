@@ -36,63 +36,98 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
 }
 
-// ---- AVX2: eight vectors of eight lanes, two shifts each.
+// ---- AVX2: vectors of eight lanes.
 
 constexpr int kNarrow = 8;
 constexpr int kNarrowVectors = kScanChoices / kNarrow;
 
+struct NarrowLanes {
+    __m256i History;
+    __m256i Sum;
+    __m256i Down;  // 20 - shift: the distance a code is shifted by
+    __m256i Step;  // one code step before the final shift by 8
+    __m256i Pair;  // the predictor pair, as two 16-bit halves
+};
+
+struct NarrowStep {
+    __m256i Want;
+    __m256i Target;  // the wanted value x 256, plus half a step of the final shift
+    bool Scored;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline NarrowStep NarrowStepOf(std::span<const std::int16_t, kFrameSamples> x,
+                                                                         int valid, int i)
+{
+    const std::int32_t wanted = x[static_cast<std::size_t>(i)];
+    return {_mm256_set1_epi32(wanted), _mm256_set1_epi32(wanted * 256 + 128), i < valid};
+}
+
+// One sample of one vector: the decoder's predictor step in every lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline void Advance(NarrowLanes& w, const NarrowStep& s, std::int32_t* codes)
+{
+    const __m256i lowest = _mm256_set1_epi32(-8);
+    const __m256i highest = _mm256_set1_epi32(7);
+    const __m256i floor16 = _mm256_set1_epi32(-32768);
+    const __m256i ceiling16 = _mm256_set1_epi32(32767);
+    const __m256i prediction = _mm256_madd_epi16(w.History, w.Pair);
+    __m256i code = _mm256_srav_epi32(_mm256_sub_epi32(s.Target, prediction), w.Down);
+    code = _mm256_min_epi32(_mm256_max_epi32(code, lowest), highest);
+    const __m256i base = _mm256_add_epi32(prediction, _mm256_sllv_epi32(code, w.Down));
+    const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(base, 8), floor16), ceiling16);
+    const __m256i valueUp =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(base, w.Step), 8), floor16), ceiling16);
+    const __m256i e = _mm256_sub_epi32(value, s.Want);
+    const __m256i eUp = _mm256_sub_epi32(valueUp, s.Want);
+    // The code one up where it exists and its value lies nearer. Where the first value lies at or
+    // above the wanted one, the next lies further above, so that case needs no test.
+    const __m256i up =
+        _mm256_and_si256(_mm256_cmpgt_epi32(highest, code), _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), e), eUp));
+    const __m256i chosen = _mm256_blendv_epi8(value, valueUp, up);
+    code = _mm256_sub_epi32(code, up);
+    w.History = _mm256_blend_epi16(_mm256_slli_epi32(w.History, 16), chosen, 0x55);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(codes), code);
+    if (s.Scored) {
+        const __m256i error = _mm256_min_epi32(_mm256_abs_epi32(_mm256_sub_epi32(chosen, s.Want)), _mm256_set1_epi32(kErrorClip));
+        w.Sum = _mm256_add_epi32(w.Sum, _mm256_madd_epi16(error, error));
+    }
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreEnds(const NarrowLanes& w, std::int32_t* error, std::int32_t* h1,
+                                                                std::int32_t* h2)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(error), w.Sum);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h1), _mm256_srai_epi32(_mm256_slli_epi32(w.History, 16), 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h2), _mm256_srai_epi32(w.History, 16));
+}
+
+// All 64 choices from one history: eight vectors, two shifts each.
 [[gnu::target("avx2")]] void ScanAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1,
                                       std::int32_t h2, int /*likelyShift*/, CandidateScan& out) noexcept
 {
-    __m256i history[kNarrowVectors];
-    __m256i sum[kNarrowVectors];
-    __m256i down[kNarrowVectors];  // 20 - shift: the distance a code is shifted by
-    __m256i step[kNarrowVectors];  // one code step before the final shift by 8
+    NarrowLanes w[kNarrowVectors];
     const __m256i pair = _mm256_setr_epi32(Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
                                            Packed(XACoefTable[2].K1, XACoefTable[2].K2), Packed(XACoefTable[3].K1, XACoefTable[3].K2),
                                            Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
                                            Packed(XACoefTable[2].K1, XACoefTable[2].K2), Packed(XACoefTable[3].K1, XACoefTable[3].K2));
     for (int v = 0; v < kNarrowVectors; ++v) {
         const int d = 20 - ScanShift(v * kNarrow);
-        history[v] = _mm256_set1_epi32(Packed(h1, h2));
-        sum[v] = _mm256_setzero_si256();
-        down[v] = _mm256_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1);
-        step[v] = _mm256_sllv_epi32(_mm256_set1_epi32(1), down[v]);
+        w[v].History = _mm256_set1_epi32(Packed(h1, h2));
+        w[v].Sum = _mm256_setzero_si256();
+        w[v].Down = _mm256_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1);
+        w[v].Step = _mm256_sllv_epi32(_mm256_set1_epi32(1), w[v].Down);
+        w[v].Pair = pair;
     }
-    const __m256i lowest = _mm256_set1_epi32(-8);
-    const __m256i highest = _mm256_set1_epi32(7);
-    const __m256i floor16 = _mm256_set1_epi32(-32768);
-    const __m256i ceiling16 = _mm256_set1_epi32(32767);
-    const __m256i clip = _mm256_set1_epi32(kErrorClip);
     for (int i = 0; i < kFrameSamples; ++i) {
-        const std::int32_t wanted = x[static_cast<std::size_t>(i)];
-        const __m256i want = _mm256_set1_epi32(wanted);
-        const __m256i target = _mm256_set1_epi32(wanted * 256 + 128);
-        const bool scored = i < valid;
+        const NarrowStep s = NarrowStepOf(x, valid, i);
 #pragma GCC unroll 8
-        for (int v = 0; v < kNarrowVectors; ++v) {
-            const __m256i prediction = _mm256_madd_epi16(history[v], pair);
-            __m256i code = _mm256_srav_epi32(_mm256_sub_epi32(target, prediction), down[v]);
-            code = _mm256_min_epi32(_mm256_max_epi32(code, lowest), highest);
-            const __m256i base = _mm256_add_epi32(prediction, _mm256_sllv_epi32(code, down[v]));
-            const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(base, 8), floor16), ceiling16);
-            const __m256i valueUp =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(base, step[v]), 8), floor16), ceiling16);
-            const __m256i e = _mm256_sub_epi32(value, want);
-            const __m256i eUp = _mm256_sub_epi32(valueUp, want);
-            // The code one up where it exists and its value lies nearer. Where the first value lies
-            // at or above the wanted one, the next lies further above, so that case needs no test.
-            const __m256i up = _mm256_and_si256(_mm256_cmpgt_epi32(highest, code),
-                                                _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), e), eUp));
-            const __m256i chosen = _mm256_blendv_epi8(value, valueUp, up);
-            code = _mm256_sub_epi32(code, up);
-            history[v] = _mm256_blend_epi16(_mm256_slli_epi32(history[v], 16), chosen, 0x55);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(&out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]), code);
-            if (scored) {
-                const __m256i error = _mm256_min_epi32(_mm256_abs_epi32(_mm256_sub_epi32(chosen, want)), clip);
-                sum[v] = _mm256_add_epi32(sum[v], _mm256_madd_epi16(error, error));
-            }
-        }
+        for (int v = 0; v < kNarrowVectors; ++v)
+            Advance(w[v], s, &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]);
+    }
+    __m256i sum[kNarrowVectors];
+    __m256i history[kNarrowVectors];
+    for (int v = 0; v < kNarrowVectors; ++v) {
+        sum[v] = w[v].Sum;
+        history[v] = w[v].History;
     }
     __m256i least = sum[0];
     for (int v = 1; v < kNarrowVectors; ++v)
@@ -112,6 +147,45 @@ constexpr int kNarrowVectors = kScanChoices / kNarrow;
     }
 }
 
+// Trials from histories of their own: up to four vectors.
+[[gnu::target("avx2")]] void TrialsAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid,
+                                        std::span<const ScanTrial> trials, TrialScan& out) noexcept
+{
+    constexpr int kMost = kMaxScanTrials / kNarrow;
+    alignas(32) std::array<std::int32_t, kMaxScanTrials> history{};
+    alignas(32) std::array<std::int32_t, kMaxScanTrials> down{};
+    alignas(32) std::array<std::int32_t, kMaxScanTrials> pair{};
+    for (std::size_t t = 0; t < trials.size(); ++t) {
+        const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
+        history[t] = Packed(trials[t].H1, trials[t].H2);
+        down[t] = 20 - trials[t].Shift % 16;
+        pair[t] = Packed(k.K1, k.K2);
+    }
+    for (std::size_t t = trials.size(); t < kMaxScanTrials; ++t)
+        down[t] = 20;
+    const int vectors = static_cast<int>((trials.size() + kNarrow - 1) / kNarrow);
+    NarrowLanes w[kMost];
+    for (int v = 0; v < kMost; ++v) {
+        const auto at = static_cast<std::size_t>(v * kNarrow);
+        w[v].History = _mm256_load_si256(reinterpret_cast<const __m256i*>(&history[at]));
+        w[v].Sum = _mm256_setzero_si256();
+        w[v].Down = _mm256_load_si256(reinterpret_cast<const __m256i*>(&down[at]));
+        w[v].Step = _mm256_sllv_epi32(_mm256_set1_epi32(1), w[v].Down);
+        w[v].Pair = _mm256_load_si256(reinterpret_cast<const __m256i*>(&pair[at]));
+    }
+    for (int i = 0; i < kFrameSamples; ++i) {
+        const NarrowStep s = NarrowStepOf(x, valid, i);
+#pragma GCC unroll 4
+        for (int v = 0; v < kMost; ++v)
+            if (v < vectors)
+                Advance(w[v], s, &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]);
+    }
+    for (int v = 0; v < vectors; ++v) {
+        const auto at = static_cast<std::size_t>(v * kNarrow);
+        StoreEnds(w[v], &out.Error[at], &out.H1[at], &out.H2[at]);
+    }
+}
+
 // ---- AVX-512: four vectors of sixteen lanes, four shifts each, and mask registers for the
 // choice of code.
 
@@ -125,6 +199,7 @@ struct WideLanes {
     __m512i Sum;
     __m512i Down;  // 20 - shift: the distance a code is shifted by
     __m512i Step;  // one code step before the final shift by 8
+    __m512i Pair;  // the predictor pair, as two 16-bit halves
 };
 
 struct WideStep {
@@ -134,14 +209,13 @@ struct WideStep {
 };
 
 // One sample of one vector: the decoder's predictor step in every lane.
-[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void Advance(WideLanes& w, const WideStep& s, __m512i pair,
-                                                                         std::int32_t* codes)
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline void Advance(WideLanes& w, const WideStep& s, std::int32_t* codes)
 {
     const __m512i lowest = _mm512_set1_epi32(-8);
     const __m512i highest = _mm512_set1_epi32(7);
     const __m512i floor16 = _mm512_set1_epi32(-32768);
     const __m512i ceiling16 = _mm512_set1_epi32(32767);
-    const __m512i prediction = _mm512_madd_epi16(w.History, pair);
+    const __m512i prediction = _mm512_madd_epi16(w.History, w.Pair);
     __m512i code = _mm512_srav_epi32(_mm512_sub_epi32(s.Target, prediction), w.Down);
     code = _mm512_min_epi32(_mm512_max_epi32(code, lowest), highest);
     const __m512i base = _mm512_add_epi32(prediction, _mm512_sllv_epi32(code, w.Down));
@@ -182,6 +256,7 @@ struct WideStep {
         w[g].Sum = _mm512_setzero_si512();
         w[g].Down = _mm512_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1, d - 2, d - 2, d - 2, d - 2, d - 3, d - 3, d - 3, d - 3);
         w[g].Step = _mm512_sllv_epi32(_mm512_set1_epi32(1), w[g].Down);
+        w[g].Pair = pair;
     }
     const auto codesAt = [&](int i, int g) { return &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(g * kWide)]; };
 
@@ -190,7 +265,7 @@ struct WideStep {
             const WideStep s = StepOf(x, valid, i);
 #pragma GCC unroll 4
             for (int g = 0; g < kWideVectors; ++g)
-                Advance(w[g], s, pair, codesAt(i, g));
+                Advance(w[g], s, codesAt(i, g));
         }
     } else {
         // The vector of the likely shift and its nearer neighbour first, in full: their least
@@ -203,8 +278,8 @@ struct WideStep {
                 rest[n++] = g;
         for (int i = 0; i < kFrameSamples; ++i) {
             const WideStep s = StepOf(x, valid, i);
-            Advance(w[first], s, pair, codesAt(i, first));
-            Advance(w[second], s, pair, codesAt(i, second));
+            Advance(w[first], s, codesAt(i, first));
+            Advance(w[second], s, codesAt(i, second));
         }
         const __m512i bound = _mm512_set1_epi32(_mm512_reduce_min_epi32(_mm512_min_epi32(w[first].Sum, w[second].Sum)));
         bool open[2] = {true, true};
@@ -213,7 +288,7 @@ struct WideStep {
             for (int n = 0; n < 2; ++n) {
                 if (!open[n])
                     continue;
-                Advance(w[rest[n]], s, pair, codesAt(i, rest[n]));
+                Advance(w[rest[n]], s, codesAt(i, rest[n]));
                 if (i % kCheckEvery == kCheckEvery - 1)
                     open[n] = _mm512_cmple_epi32_mask(w[rest[n]].Sum, bound) != 0;
             }
@@ -225,6 +300,50 @@ struct WideStep {
     for (int g = 0; g < kWideVectors; ++g) {
         const auto at = static_cast<std::size_t>(g * kWide);
         out.WithLeast |= std::uint64_t{_mm512_cmpeq_epi32_mask(w[g].Sum, _mm512_set1_epi32(out.Least))} << at;
+        _mm512_store_si512(&out.Error[at], w[g].Sum);
+        _mm512_store_si512(&out.H1[at], _mm512_srai_epi32(_mm512_slli_epi32(w[g].History, 16), 16));
+        _mm512_store_si512(&out.H2[at], _mm512_srai_epi32(w[g].History, 16));
+    }
+}
+
+// Trials from histories of their own: up to two vectors.
+[[gnu::target("avx512f,avx512bw")]] void TrialsAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid,
+                                                      std::span<const ScanTrial> trials, TrialScan& out) noexcept
+{
+    constexpr int kMost = kMaxScanTrials / kWide;
+    alignas(64) std::array<std::int32_t, kMaxScanTrials> history{};
+    alignas(64) std::array<std::int32_t, kMaxScanTrials> down{};
+    alignas(64) std::array<std::int32_t, kMaxScanTrials> pair{};
+    for (std::size_t t = 0; t < trials.size(); ++t) {
+        const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
+        history[t] = Packed(trials[t].H1, trials[t].H2);
+        down[t] = 20 - trials[t].Shift % 16;
+        pair[t] = Packed(k.K1, k.K2);
+    }
+    for (std::size_t t = trials.size(); t < kMaxScanTrials; ++t)
+        down[t] = 20;
+    WideLanes w[kMost];
+    for (int g = 0; g < kMost; ++g) {
+        const auto at = static_cast<std::size_t>(g * kWide);
+        w[g].History = _mm512_load_si512(&history[at]);
+        w[g].Sum = _mm512_setzero_si512();
+        w[g].Down = _mm512_load_si512(&down[at]);
+        w[g].Step = _mm512_sllv_epi32(_mm512_set1_epi32(1), w[g].Down);
+        w[g].Pair = _mm512_load_si512(&pair[at]);
+    }
+    const auto codesAt = [&](int i, int g) { return &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(g * kWide)]; };
+    if (trials.size() > static_cast<std::size_t>(kWide)) {
+        for (int i = 0; i < kFrameSamples; ++i) {
+            const WideStep s = StepOf(x, valid, i);
+            Advance(w[0], s, codesAt(i, 0));
+            Advance(w[1], s, codesAt(i, 1));
+        }
+    } else {
+        for (int i = 0; i < kFrameSamples; ++i)
+            Advance(w[0], StepOf(x, valid, i), codesAt(i, 0));
+    }
+    for (int g = 0; g < kMost; ++g) {
+        const auto at = static_cast<std::size_t>(g * kWide);
         _mm512_store_si512(&out.Error[at], w[g].Sum);
         _mm512_store_si512(&out.H1[at], _mm512_srai_epi32(_mm512_slli_epi32(w[g].History, 16), 16));
         _mm512_store_si512(&out.H2[at], _mm512_srai_epi32(w[g].History, 16));
@@ -273,6 +392,16 @@ void ScanCandidates(ScanKernel kernel, std::span<const std::int16_t, kFrameSampl
         ScanAvx2(x, valid, h1, h2, likelyShift, out);
 }
 
+void ScanTrials(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid,
+                std::span<const ScanTrial> trials, TrialScan& out) noexcept
+{
+    trials = trials.first(std::min<std::size_t>(trials.size(), kMaxScanTrials));
+    if (kernel == ScanKernel::Avx512)
+        TrialsAvx512(x, valid, trials, out);
+    else
+        TrialsAvx2(x, valid, trials, out);
+}
+
 #else
 
 bool ScanKernelRuns(ScanKernel kernel) noexcept { return kernel == ScanKernel::Auto || kernel == ScanKernel::OneAtATime; }
@@ -283,6 +412,8 @@ void ScanCandidates(ScanKernel, std::span<const std::int16_t, kFrameSamples>, in
                     CandidateScan&) noexcept
 {
 }
+
+void ScanTrials(ScanKernel, std::span<const std::int16_t, kFrameSamples>, int, std::span<const ScanTrial>, TrialScan&) noexcept {}
 
 #endif
 

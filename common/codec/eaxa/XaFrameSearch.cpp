@@ -28,6 +28,7 @@ constexpr int kBeamPaths = 4;
 constexpr int kRefinedChoices = 2;
 // Best: pair/shift choices of the cheapest state that the other states try.
 constexpr int kShortList = 6;
+static_assert((kBestStates - 1) * kShortList <= kMaxScanTrials, "the other states' trials fit one side-by-side scan");
 
 // A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
 // error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
@@ -389,8 +390,11 @@ XaFrameSearch::XaFrameSearch(Quality quality, ScanKernel kernel)
     : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1),
       kernel_(ScanKernelRuns(kernel) ? ResolveScanKernel(kernel) : ScanKernel::OneAtATime)
 {
-    if (kernel_ != ScanKernel::OneAtATime)
+    if (kernel_ != ScanKernel::OneAtATime) {
         scan_ = std::make_unique<CandidateScan>();
+        if (quality == Quality::Best)
+            trialScan_ = std::make_unique<TrialScan>();
+    }
 }
 
 XaFrameSearch::~XaFrameSearch() = default;
@@ -497,6 +501,39 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
                     tryChoice(choice, shortList);
             choices = top;
             lastShift_ = top.Choice[0] & 0x0F;
+        } else if (trialScan_) {
+            // The other states' trials, all coded side by side when the first of them comes up.
+            if (n == 1) {
+                std::array<ScanTrial, (kBestStates - 1) * kShortList> trials{};
+                std::size_t count = 0;
+                for (int m = 1; m < incoming; ++m) {
+                    const XAHistorySlot& h = before[order[static_cast<std::size_t>(m)]].After;
+                    for (int t = 0; t < choices.Count; ++t) {
+                        const int choice = choices.Choice[static_cast<std::size_t>(t)];
+                        trials[count++] = {h.History1, h.History2, static_cast<std::uint8_t>(choice >> 4),
+                                           static_cast<std::uint8_t>(choice & 0x0F)};
+                    }
+                }
+                ScanTrials(kernel_, x, valid, std::span(trials).first(count), *trialScan_);
+            }
+            for (int t = 0; t < choices.Count; ++t) {
+                const int choice = choices.Choice[static_cast<std::size_t>(t)];
+                const auto lane = static_cast<std::size_t>((n - 1) * choices.Count + t);
+                const std::int32_t error = trialScan_->Error[lane];
+                const std::int64_t bound = std::min(top.Bound(kRefinedChoices), entryBound(base));
+                if (error >= kScanExactBelow && bound > error) {
+                    // The scan may have clipped this error: code the choice one at a time.
+                    tryChoice(choice, kRefinedChoices);
+                } else if (error < bound) {
+                    Trial& trial = top.Scratch();
+                    trial.Error = error;
+                    trial.H1 = trialScan_->H1[lane];
+                    trial.H2 = trialScan_->H2[lane];
+                    for (int i = 0; i < kFrameSamples; ++i)
+                        PutCode(trial.Codes, i, trialScan_->Codes[static_cast<std::size_t>(i)][lane]);
+                    top.Insert(choice, kRefinedChoices);
+                }
+            }
         } else {
             for (int t = 0; t < choices.Count; ++t)
                 tryChoice(choices.Choice[static_cast<std::size_t>(t)], kRefinedChoices);

@@ -77,6 +77,7 @@ private:
     ScanKernel kernel_;
     // Working space of the side-by-side scan; empty where it is not used.
     std::unique_ptr<CandidateScan> scan_;
+    std::unique_ptr<TrialScan> trialScan_;
     // The shift of the last frame's cheapest choice: where the scan starts for the next frame.
     int lastShift_ = 8;
 };
