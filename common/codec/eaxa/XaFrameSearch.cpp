@@ -9,6 +9,8 @@
 #include "codec/eaxa/XaFrameSearch.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
+#include "codec/eaxa/XaBeam.h"
+#include "codec/eaxa/XaCodes.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,7 +26,6 @@ constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 
 // Best: frame-end states kept per frame, paths of the code beam, pair/shift choices refined by it.
 constexpr int kBestStates = 4;
-constexpr int kBeamPaths = 4;
 constexpr int kRefinedChoices = 2;
 // Best: pair/shift choices of the cheapest state that the other states try.
 constexpr int kShortList = 6;
@@ -34,31 +35,13 @@ static_assert((kBestStates - 1) * kShortList <= kMaxScanTrials, "the other state
 // error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
 constexpr std::int64_t kRawFrameCost = std::int64_t{kFrameSamples} * 2048 * 2048;
 
-using Packed = std::array<std::uint8_t, kAdpcmFrameBytes - 1>;
-
 std::uint8_t Header(int pair, int shift) { return static_cast<std::uint8_t>(pair << 4 | shift); }
-
-// The code whose decoded value is the largest not above x, clamped to the code range: that code or
-// the next one up gives the decoded value nearest x.
-inline std::int32_t CodeBelow(std::int32_t x, std::int32_t h1, std::int32_t h2, XACoefficients k, int shift)
-{
-    const std::int32_t prediction = h1 * k.K1 + h2 * k.K2;
-    const std::int32_t code = ((x * 256) + 128 - prediction) >> (20 - shift);
-    return std::clamp(code, -8, 7);
-}
-
-inline void PutCode(Packed& packed, int i, std::int32_t code)
-{
-    const auto nibble = static_cast<std::uint8_t>(code & 0x0F);
-    std::uint8_t& byte = packed[static_cast<std::size_t>(i / 2)];
-    byte = (i & 1) == 0 ? static_cast<std::uint8_t>(nibble << 4) : static_cast<std::uint8_t>(byte | nibble);
-}
 
 struct Trial {
     std::int64_t Error = 0;
     std::int32_t H1 = 0;
     std::int32_t H2 = 0;
-    Packed Codes{};
+    PackedCodes Codes{};
 };
 
 // The best few greedy frames of a search, cheapest first, with room for the next trial.
@@ -251,118 +234,6 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
     return true;
 }
 
-// Beam over the codes of one pair and shift: kBeamPaths paths of distinct history, each tried
-// with the two codes around its wanted value. Returns the paths at the frame's end, best first.
-struct BeamEnd {
-    std::int64_t Error;
-    std::int32_t H1;
-    std::int32_t H2;
-    Packed Codes;
-};
-
-struct BeamPath {
-    std::int64_t Error;
-    std::int32_t H1;
-    std::int32_t H2;
-};
-
-// Orders a and b so that a is the smaller, without a branch.
-inline void Order(std::uint64_t& a, std::uint64_t& b)
-{
-    const std::uint64_t low = std::min(a, b);
-    b = std::max(a, b);
-    a = low;
-}
-
-// Sorts eight keys with a fixed network of 19 exchanges: the beam's ranking of its candidates,
-// free of the mispredicted branches that inserting them one by one costs.
-inline void SortEight(std::array<std::uint64_t, 8>& k)
-{
-    constexpr std::array<std::array<std::uint8_t, 2>, 19> kNetwork{{{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
-                                                                    {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
-                                                                    {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}}};
-#pragma GCC unroll 19
-    for (const auto& [a, b] : kNetwork)
-        Order(k[a], k[b]);
-}
-
-int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift, std::int32_t h1,
-              std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends)
-{
-    // Each step's candidates are the two codes around the wanted value from each path, ranked by
-    // error and then by their order (path, then code): the kept paths are the first kBeamPaths
-    // of distinct history in that ranking, since paths of the same history have the same future.
-    // A key is the error shifted up by three bits with the candidate's number below it.
-    constexpr int kCandidates = 2 * kBeamPaths;
-    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
-    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
-    std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
-    std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
-    std::array<BeamPath, kBeamPaths> cur{};
-    std::array<BeamPath, kBeamPaths> next{};
-    cur[0] = {0, h1, h2};
-    int count = 1;
-    for (int i = 0; i < kFrameSamples; ++i) {
-        const std::int32_t want = x[static_cast<std::size_t>(i)];
-        const bool scored = i < valid;
-        std::array<std::uint64_t, kCandidates> key;
-        std::array<std::int32_t, kCandidates> value{};
-        std::array<std::int32_t, kCandidates> code{};
-        key.fill(kNone);
-        for (int b = 0; b < count; ++b) {
-            const BeamPath& from = cur[static_cast<std::size_t>(b)];
-            const std::int32_t below = CodeBelow(want, from.H1, from.H2, k, shift);
-            for (int j = 0; j < 2; ++j) {
-                const auto c = static_cast<std::size_t>(2 * b + j);
-                std::int32_t a1 = from.H1;
-                std::int32_t a2 = from.H2;
-                code[c] = below + j;
-                value[c] = DecodeNibble(static_cast<std::uint32_t>(code[c] & 0x0F), shift, k, a1, a2);
-                const std::int32_t e = value[c] - want;
-                const std::int64_t error = from.Error + (scored ? std::int64_t{e} * e : 0);
-                const bool allowed = code[c] <= 7 && error <= bound;
-                key[c] = allowed ? static_cast<std::uint64_t>(error) << 3 | c : kNone;
-            }
-        }
-        SortEight(key);
-        auto& stepCodes = codes[static_cast<std::size_t>(i)];
-        auto& stepParent = parent[static_cast<std::size_t>(i)];
-        int nextCount = 0;
-        for (int r = 0; r < kCandidates && nextCount < kBeamPaths && key[static_cast<std::size_t>(r)] != kNone; ++r) {
-            const auto c = static_cast<std::size_t>(key[static_cast<std::size_t>(r)] & 7);
-            const BeamPath& from = cur[c / 2];
-            bool twin = false;
-            for (int t = 0; t < nextCount; ++t)
-                twin |= next[static_cast<std::size_t>(t)].H1 == value[c] && next[static_cast<std::size_t>(t)].H2 == from.H1;
-            if (twin)
-                continue;
-            const auto slot = static_cast<std::size_t>(nextCount++);
-            next[slot] = {static_cast<std::int64_t>(key[static_cast<std::size_t>(r)] >> 3), value[c], from.H1};
-            stepCodes[slot] = static_cast<std::int8_t>(code[c]);
-            stepParent[slot] = static_cast<std::uint8_t>(c / 2);
-        }
-        if (nextCount == 0)
-            return 0;
-        cur = next;
-        count = nextCount;
-    }
-    for (int b = 0; b < count; ++b) {
-        BeamEnd& end = ends[static_cast<std::size_t>(b)];
-        end.Error = cur[static_cast<std::size_t>(b)].Error;
-        end.H1 = cur[static_cast<std::size_t>(b)].H1;
-        end.H2 = cur[static_cast<std::size_t>(b)].H2;
-        int path = b;
-        std::array<std::int8_t, kFrameSamples> chosen{};
-        for (int i = kFrameSamples - 1; i >= 0; --i) {
-            chosen[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
-            path = parent[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
-        }
-        for (int i = 0; i < kFrameSamples; ++i)
-            PutCode(end.Codes, i, chosen[static_cast<std::size_t>(i)]);
-    }
-    return count;
-}
-
 void StoreBE16(std::uint8_t* p, std::int32_t v)
 {
     p[0] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
@@ -382,7 +253,7 @@ struct XaFrameSearch::Candidate {
     std::int32_t H1;
     std::int32_t H2;
     std::uint8_t Header;      // ADPCM header byte, or kPcmEscape
-    const Packed* Codes;      // ADPCM codes
+    const PackedCodes* Codes;      // ADPCM codes
     const std::int16_t* Raw;  // the 28 samples of a plain frame
 };
 
@@ -552,7 +423,7 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         for (int t = 0; t < std::min(top.Count, n == 0 ? kRefinedChoices : 1); ++t) {
             const int choice = top.Choice[static_cast<std::size_t>(t)];
             const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
-            const int paths = BeamFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
+            const int paths = BeamFrame(kernel_, x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
             for (int b = 0; b < paths; ++b) {
                 const BeamEnd& e = ends[static_cast<std::size_t>(b)];
                 Offer({base + e.Error, from, e.H1, e.H2, Header(choice >> 4, choice & 0x0F), &e.Codes, nullptr}, frame);
