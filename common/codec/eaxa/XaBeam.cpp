@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
 #define EAXA_BEAM_AVX2 1
@@ -92,10 +93,11 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
                                                                     BeamCandidates& out)
 {
     const __m128i down = _mm_cvtsi32_si128(20 - shift);
-    const __m256i histories = _mm256_setr_epi32(Packed(paths.H1[0], paths.H2[0]), Packed(paths.H1[0], paths.H2[0]),
-                                                Packed(paths.H1[1], paths.H2[1]), Packed(paths.H1[1], paths.H2[1]),
-                                                Packed(paths.H1[2], paths.H2[2]), Packed(paths.H1[2], paths.H2[2]),
-                                                Packed(paths.H1[3], paths.H2[3]), Packed(paths.H1[3], paths.H2[3]));
+    // Each path's history in two lanes. Put together in a register from the four values: they were
+    // just stored one by one, and a wide load of narrow stores waits for them to reach the cache.
+    const __m128i four = _mm_setr_epi32(Packed(paths.H1[0], paths.H2[0]), Packed(paths.H1[1], paths.H2[1]),
+                                        Packed(paths.H1[2], paths.H2[2]), Packed(paths.H1[3], paths.H2[3]));
+    const __m256i histories = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(four), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
     const __m256i prediction = _mm256_madd_epi16(histories, _mm256_set1_epi32(Packed(k.K1, k.K2)));
     __m256i below = _mm256_sra_epi32(_mm256_sub_epi32(_mm256_set1_epi32(want * 256 + 128), prediction), down);
     below = _mm256_min_epi32(_mm256_max_epi32(below, _mm256_set1_epi32(-8)), _mm256_set1_epi32(7));
@@ -104,8 +106,6 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
     const __m256i value =
         _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(base, 8), _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767));
     const __m256i e = scored ? _mm256_sub_epi32(value, _mm256_set1_epi32(want)) : _mm256_setzero_si256();
-    // Built from the four values rather than loaded at once: they were just stored one by one,
-    // and a wide load of narrow stores waits for them to reach the cache.
     const __m256i errors = _mm256_setr_epi64x(paths.Error[0], paths.Error[1], paths.Error[2], paths.Error[3]);
     const __m256i errorBelow = _mm256_add_epi64(errors, _mm256_mul_epi32(e, e));
     const __m256i eAbove = _mm256_srli_epi64(e, 32);
@@ -141,17 +141,19 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
     const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
     std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
     std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
-    BeamPaths cur;
-    BeamPaths next;
-    cur.Error[0] = 0;
-    cur.H1[0] = h1;
-    cur.H2[0] = h2;
-    cur.Count = 1;
+    // Two sets of paths, this sample's and the next one's, which swap places: no copying.
+    std::array<BeamPaths, 2> paths{};
+    BeamPaths* cur = &paths[0];
+    BeamPaths* next = &paths[1];
+    cur->Error[0] = 0;
+    cur->H1[0] = h1;
+    cur->H2[0] = h2;
+    cur->Count = 1;
     BeamCandidates step;
     for (int i = 0; i < kFrameSamples; ++i) {
         const std::int32_t want = x[static_cast<std::size_t>(i)];
         const bool scored = i < valid;
-        Step(cur, k, shift, want, scored, bound, step);
+        Step(*cur, k, shift, want, scored, bound, step);
         auto& key = step.Key;
         SortEight(key);
         auto& stepCodes = codes[static_cast<std::size_t>(i)];
@@ -160,30 +162,30 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
         for (int r = 0; r < kCandidates && nextCount < kBeamPaths && key[static_cast<std::size_t>(r)] != kNone; ++r) {
             const auto c = static_cast<std::size_t>(key[static_cast<std::size_t>(r)] & 7);
             const std::int32_t value = step.Value[c];
-            const std::int32_t last = cur.H1[c / 2];
+            const std::int32_t last = cur->H1[c / 2];
             bool twin = false;
             for (int t = 0; t < nextCount; ++t)
-                twin |= next.H1[static_cast<std::size_t>(t)] == value && next.H2[static_cast<std::size_t>(t)] == last;
+                twin |= next->H1[static_cast<std::size_t>(t)] == value && next->H2[static_cast<std::size_t>(t)] == last;
             if (twin)
                 continue;
             const auto slot = static_cast<std::size_t>(nextCount++);
-            next.Error[slot] = static_cast<std::int64_t>(key[static_cast<std::size_t>(r)] >> 3);
-            next.H1[slot] = value;
-            next.H2[slot] = last;
+            next->Error[slot] = static_cast<std::int64_t>(key[static_cast<std::size_t>(r)] >> 3);
+            next->H1[slot] = value;
+            next->H2[slot] = last;
             stepCodes[slot] = static_cast<std::int8_t>(step.Code[c]);
             stepParent[slot] = static_cast<std::uint8_t>(c / 2);
         }
         if (nextCount == 0)
             return 0;
-        next.Count = nextCount;
-        cur = next;
+        next->Count = nextCount;
+        std::swap(cur, next);
     }
-    for (int b = 0; b < cur.Count; ++b) {
+    for (int b = 0; b < cur->Count; ++b) {
         const auto p = static_cast<std::size_t>(b);
         BeamEnd& end = ends[p];
-        end.Error = cur.Error[p];
-        end.H1 = cur.H1[p];
-        end.H2 = cur.H2[p];
+        end.Error = cur->Error[p];
+        end.H1 = cur->H1[p];
+        end.H2 = cur->H2[p];
         int path = b;
         std::array<std::int8_t, kFrameSamples> chosen{};
         for (int i = kFrameSamples - 1; i >= 0; --i) {
@@ -193,7 +195,7 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
         for (int i = 0; i < kFrameSamples; ++i)
             PutCode(end.Codes, i, chosen[static_cast<std::size_t>(i)]);
     }
-    return cur.Count;
+    return cur->Count;
 }
 
 
