@@ -172,11 +172,22 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
 {
     std::array<int, kScanChoices> contenders{};
     int count = 0;
-    if (keep == 1 && std::popcount(scan.WithLeast) == 1) {
-        // One choice with the least error: the common case of the fast search.
+    if (keep == 1) {
         if (scan.Least >= kScanExactBelow)
             return false;
-        contenders[0] = std::countr_zero(scan.WithLeast);
+        if (std::popcount(scan.WithLeast) == 1) {
+            // One choice with the least error: the common case of the fast search.
+            contenders[0] = std::countr_zero(scan.WithLeast);
+        } else {
+            // Several (all of them in silence): the first of them in the search order.
+            for (const int choice : SearchOrder(x, h1, h2)) {
+                const int slot = ScanSlot(choice >> 4, choice & 0x0F);
+                if ((scan.WithLeast >> slot & 1u) != 0) {
+                    contenders[0] = slot;
+                    break;
+                }
+            }
+        }
         count = 1;
     } else {
         // The keep-th smallest error: every choice at or below it is a contender.
