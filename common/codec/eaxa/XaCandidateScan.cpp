@@ -28,6 +28,8 @@ namespace eaxa {
 namespace {
 
 constexpr std::int32_t kErrorClip = 8757;
+// How often (in samples) the scan checks whether a vector can be given up on.
+constexpr int kCheckEvery = 4;
 
 // A lane's history as one 32-bit word: the last sample in the low half, the one before in the high
 // half, so that one multiply-add of 16-bit pairs makes the prediction.
@@ -100,9 +102,26 @@ struct NarrowStep {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(h2), _mm256_srai_epi32(w.History, 16));
 }
 
-// All 64 choices from one history: eight vectors, two shifts each.
+// The two groups of four shifts that the scan codes first when only the least error is wanted:
+// the likely shift's group and its nearer neighbour.
+void LeadingGroups(int likelyShift, int& first, int& second)
+{
+    first = std::min(likelyShift, 15) / 4;
+    second = first == 0 ? 1 : first == 3 ? 2 : (likelyShift % 4 < 2 ? first - 1 : first + 1);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::int32_t HorizontalMin(__m256i v)
+{
+    v = _mm256_min_epi32(v, _mm256_permute2x128_si256(v, v, 1));
+    v = _mm256_min_epi32(v, _mm256_shuffle_epi32(v, 0x4E));
+    v = _mm256_min_epi32(v, _mm256_shuffle_epi32(v, 0xB1));
+    return _mm256_extract_epi32(v, 0);
+}
+
+// All 64 choices from one history: eight vectors, two shifts each (a group of four shifts is two
+// vectors).
 [[gnu::target("avx2")]] void ScanAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1,
-                                      std::int32_t h2, int /*likelyShift*/, CandidateScan& out) noexcept
+                                      std::int32_t h2, int likelyShift, CandidateScan& out) noexcept
 {
     NarrowLanes w[kNarrowVectors];
     const __m256i pair = _mm256_setr_epi32(Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
@@ -117,11 +136,44 @@ struct NarrowStep {
         w[v].Step = _mm256_sllv_epi32(_mm256_set1_epi32(1), w[v].Down);
         w[v].Pair = pair;
     }
-    for (int i = 0; i < kFrameSamples; ++i) {
-        const NarrowStep s = NarrowStepOf(x, valid, i);
+    const auto codesAt = [&](int i, int v) { return &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]; };
+    if (likelyShift < 0) {
+        for (int i = 0; i < kFrameSamples; ++i) {
+            const NarrowStep s = NarrowStepOf(x, valid, i);
 #pragma GCC unroll 8
-        for (int v = 0; v < kNarrowVectors; ++v)
-            Advance(w[v], s, &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]);
+            for (int v = 0; v < kNarrowVectors; ++v)
+                Advance(w[v], s, codesAt(i, v));
+        }
+    } else {
+        // The likely shift's group and its nearer neighbour first, in full: their least error
+        // bounds the winner's, and the other vectors stop once all their lanes pass it.
+        int first = 0;
+        int second = 0;
+        LeadingGroups(likelyShift, first, second);
+        const int lead[4] = {2 * first, 2 * first + 1, 2 * second, 2 * second + 1};
+        int rest[4];
+        for (int v = 0, n = 0; v < kNarrowVectors; ++v)
+            if (v / 2 != first && v / 2 != second)
+                rest[n++] = v;
+        for (int i = 0; i < kFrameSamples; ++i) {
+            const NarrowStep s = NarrowStepOf(x, valid, i);
+#pragma GCC unroll 4
+            for (const int v : lead)
+                Advance(w[v], s, codesAt(i, v));
+        }
+        const __m256i bound = _mm256_set1_epi32(
+            HorizontalMin(_mm256_min_epi32(_mm256_min_epi32(w[lead[0]].Sum, w[lead[1]].Sum), _mm256_min_epi32(w[lead[2]].Sum, w[lead[3]].Sum))));
+        bool open[4] = {true, true, true, true};
+        for (int i = 0; i < kFrameSamples && (open[0] || open[1] || open[2] || open[3]); ++i) {
+            const NarrowStep s = NarrowStepOf(x, valid, i);
+            for (int n = 0; n < 4; ++n) {
+                if (!open[n])
+                    continue;
+                Advance(w[rest[n]], s, codesAt(i, rest[n]));
+                if (i % kCheckEvery == kCheckEvery - 1)
+                    open[n] = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(w[rest[n]].Sum, bound))) != 0xFF;
+            }
+        }
     }
     __m256i sum[kNarrowVectors];
     __m256i history[kNarrowVectors];
@@ -132,10 +184,8 @@ struct NarrowStep {
     __m256i least = sum[0];
     for (int v = 1; v < kNarrowVectors; ++v)
         least = _mm256_min_epi32(least, sum[v]);
-    least = _mm256_min_epi32(least, _mm256_permute2x128_si256(least, least, 1));
-    least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0x4E));
-    least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0xB1));
-    out.Least = _mm256_extract_epi32(least, 0);
+    out.Least = HorizontalMin(least);
+    least = _mm256_set1_epi32(out.Least);
     out.WithLeast = 0;
     for (int v = 0; v < kNarrowVectors; ++v) {
         const auto at = static_cast<std::size_t>(v * kNarrow);
@@ -191,8 +241,6 @@ struct NarrowStep {
 
 constexpr int kWide = 16;
 constexpr int kWideVectors = kScanChoices / kWide;
-// How often (in samples) a vector given up on is checked for.
-constexpr int kCheckEvery = 4;
 
 struct WideLanes {
     __m512i History;
@@ -270,8 +318,9 @@ struct WideStep {
     } else {
         // The vector of the likely shift and its nearer neighbour first, in full: their least
         // error bounds the winner's, and the other two vectors stop once all their lanes pass it.
-        const int first = std::min(likelyShift, 15) / 4;
-        const int second = first == 0 ? 1 : first == 3 ? 2 : (likelyShift % 4 < 2 ? first - 1 : first + 1);
+        int first = 0;
+        int second = 0;
+        LeadingGroups(likelyShift, first, second);
         int rest[2];
         for (int g = 0, n = 0; g < kWideVectors; ++g)
             if (g != first && g != second)
