@@ -16,8 +16,10 @@
 #define EAXA_CANDIDATE_SCAN 1
 // GCC 12's AVX-512 headers fill the unused merge operand of unmasked instructions with an
 // undefined value, which its uninitialised-use check then reports wherever they are inlined.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
