@@ -1,11 +1,13 @@
 // Frame search of the EA-XA encoder.
 //
 // Fast: for each frame, all 4 predictor pairs x 16 shifts; each code is the one of the two
-// codes around the wanted value whose decoded sample lies nearer. A candidate stops as soon as
-// its error passes the best one found so far, so the exhaustive search costs little more than a
-// good guess. Best: the same, then a beam over the codes of the most promising pairs and shifts,
-// and the frame-end states of several paths carried from frame to frame (a trellis whose states
-// are the decoder's histories), decided at the end of the chunk.
+// codes around the wanted value whose decoded sample lies nearer. The choices are coded side by
+// side in vector registers where the processor has them, or one at a time, each stopping as soon
+// as its error passes the best one found so far. Best: the same, then a beam over the codes of
+// the two most promising pairs and shifts, and the frame-end states of several paths carried from
+// frame to frame (a trellis whose states are the decoder's histories), decided at the end of the
+// chunk. The beam runs from the cheapest state only: more states carried serve the sound better
+// than beams from the dearer ones, for less work.
 #include "codec/eaxa/XaFrameSearch.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
@@ -24,8 +26,9 @@ constexpr int kPairs = 4;
 constexpr int kShifts = 16;
 constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 
-// Best: frame-end states kept per frame, paths of the code beam, pair/shift choices refined by it.
-constexpr int kBestStates = 4;
+// Best: frame-end states kept per frame, and the pair/shift choices of the cheapest state that
+// the beam refines.
+constexpr int kBestStates = 6;
 constexpr int kRefinedChoices = 2;
 // Best: pair/shift choices of the cheapest state that the other states try.
 constexpr int kShortList = 6;
@@ -429,9 +432,9 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         if (quality_ == Quality::Fast)
             continue;
 
-        // The beam over the codes of the best pair/shift choices, starting from this state.
+        // The beam over the codes of the best pair/shift choices, from the cheapest state.
         std::array<BeamEnd, kBeamPaths> ends{};
-        for (int t = 0; t < std::min(top.Count, n == 0 ? kRefinedChoices : 1); ++t) {
+        for (int t = 0; t < (n == 0 ? std::min(top.Count, kRefinedChoices) : 0); ++t) {
             const int choice = top.Choice[static_cast<std::size_t>(t)];
             const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
             const int paths = BeamFrame(kernel_, x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
