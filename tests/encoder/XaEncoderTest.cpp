@@ -44,6 +44,8 @@ Pcm Signal(const std::string& kind, int channels, std::size_t frames, int rate =
                 v = 20000 * std::sin(2 * std::numbers::pi * (50 + 4000 * t) * t);
             } else if (kind == "clicks") {
                 v = (i % 997 == static_cast<std::size_t>(c)) ? 30000 : 0;
+            } else if (kind == "loud noise") {
+                v = 40000 * noise(random);
             } else if (kind == "extremes") {
                 v = (i / 5) % 2 == 0 ? 32767 : -32768;
             }
@@ -211,6 +213,45 @@ TEST(XaEncoder, BestIsNeverWorseThanFast)
         const Coded b = CodeAndDecode({2, 3, true, Quality::Best}, pcm, {1288, 1260});
         EXPECT_LE(SquaredError(pcm, b.Decoded), SquaredError(pcm, f.Decoded));
     }
+}
+
+// Every vector kernel the processor runs picks the same frames as coding the choices one at a
+// time: on ties (silence, clicks), on sound loud enough that errors pass what the vector sums keep
+// exactly, at both ends of the range, in a last partial frame, with history carried over.
+TEST(XaEncoder, VectorKernelsPickTheSameFramesAsOneAtATime)
+{
+    using eaxa::ScanKernel;
+    bool ran = false;
+    for (const ScanKernel kernel : {ScanKernel::Avx2, ScanKernel::Avx512}) {
+        if (!eaxa::ScanKernelRuns(kernel))
+            continue;
+        ran = true;
+        for (const char* kind : {"chord", "noise", "loud noise", "sweep", "clicks", "extremes", "silence"}) {
+            const Pcm pcm = Signal(kind, 1, 28 * 300 + 13);
+            for (const Quality q : {Quality::Fast, Quality::Best}) {
+                SCOPED_TRACE(std::string(kind) + (q == Quality::Best ? " best" : " fast") +
+                             (kernel == ScanKernel::Avx2 ? " avx2" : " avx512"));
+                eaxa::XaFrameSearch vector(q, kernel);
+                eaxa::XaFrameSearch scalar(q, ScanKernel::OneAtATime);
+                eaxa::XAHistorySlot vectorHistory{1200, -900};
+                eaxa::XAHistorySlot scalarHistory = vectorHistory;
+                std::size_t at = 0;
+                for (const std::size_t size : {28u * 100, 28u * 7 + 5, 28u * 193 + 8}) {
+                    const auto chunk = std::span(pcm).subspan(at, size);
+                    at += size;
+                    std::vector<std::uint8_t> fromVector;
+                    std::vector<std::uint8_t> fromScalar;
+                    vector.EncodeChannel(chunk, vectorHistory, fromVector);
+                    scalar.EncodeChannel(chunk, scalarHistory, fromScalar);
+                    ASSERT_EQ(fromVector, fromScalar) << "chunk ending at " << at;
+                    ASSERT_EQ(vectorHistory.History1, scalarHistory.History1);
+                    ASSERT_EQ(vectorHistory.History2, scalarHistory.History2);
+                }
+            }
+        }
+    }
+    if (!ran)
+        GTEST_SKIP() << "this processor runs no vector kernel";
 }
 
 TEST(XaEncoder, RefusesSettingsOutOfRange)

@@ -9,8 +9,11 @@
 #include "codec/eaxa/XaFrameSearch.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
+#include "codec/eaxa/XaBeam.h"
+#include "codec/eaxa/XaCodes.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace eaxa {
@@ -23,40 +26,22 @@ constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 
 // Best: frame-end states kept per frame, paths of the code beam, pair/shift choices refined by it.
 constexpr int kBestStates = 4;
-constexpr int kBeamPaths = 4;
 constexpr int kRefinedChoices = 2;
 // Best: pair/shift choices of the cheapest state that the other states try.
 constexpr int kShortList = 6;
+static_assert((kBestStates - 1) * kShortList <= kMaxScanTrials, "the other states' trials fit one side-by-side scan");
 
 // A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
 // error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
 constexpr std::int64_t kRawFrameCost = std::int64_t{kFrameSamples} * 2048 * 2048;
 
-using Packed = std::array<std::uint8_t, kAdpcmFrameBytes - 1>;
-
 std::uint8_t Header(int pair, int shift) { return static_cast<std::uint8_t>(pair << 4 | shift); }
-
-// The code whose decoded value is the largest not above x, clamped to the code range: that code or
-// the next one up gives the decoded value nearest x.
-inline std::int32_t CodeBelow(std::int32_t x, std::int32_t h1, std::int32_t h2, XACoefficients k, int shift)
-{
-    const std::int32_t prediction = h1 * k.K1 + h2 * k.K2;
-    const std::int32_t code = ((x * 256) + 128 - prediction) >> (20 - shift);
-    return std::clamp(code, -8, 7);
-}
-
-inline void PutCode(Packed& packed, int i, std::int32_t code)
-{
-    const auto nibble = static_cast<std::uint8_t>(code & 0x0F);
-    std::uint8_t& byte = packed[static_cast<std::size_t>(i / 2)];
-    byte = (i & 1) == 0 ? static_cast<std::uint8_t>(nibble << 4) : static_cast<std::uint8_t>(byte | nibble);
-}
 
 struct Trial {
     std::int64_t Error = 0;
     std::int32_t H1 = 0;
     std::int32_t H2 = 0;
-    Packed Codes{};
+    PackedCodes Codes{};
 };
 
 // The best few greedy frames of a search, cheapest first, with room for the next trial.
@@ -175,95 +160,89 @@ std::array<int, kPairs * kShifts> SearchOrder(std::span<const std::int16_t, kFra
     return order;
 }
 
-// Beam over the codes of one pair and shift: kBeamPaths paths of distinct history, each tried
-// with the two codes around its wanted value. Returns the paths at the frame's end, best first.
-struct BeamEnd {
-    std::int64_t Error;
-    std::int32_t H1;
-    std::int32_t H2;
-    Packed Codes;
-};
+// The pair/shift choice of a scan slot.
+int ChoiceOfSlot(int slot) { return ScanPair(slot) << 4 | ScanShift(slot); }
 
-struct BeamPath {
-    std::int64_t Error;
-    std::int32_t H1;
-    std::int32_t H2;
-};
-
-int BeamFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift, std::int32_t h1,
-              std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends)
+// The best `keep` choices from a scan of all 64, ranked as the one-at-a-time search ranks them:
+// by error, and among equal errors by the order in which it tries them. False where an error
+// that decides the ranking may have been clipped by the scan; the caller then codes the choices
+// one at a time.
+bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFrameSamples> x, std::int32_t h1,
+                    std::int32_t h2, int keep, TopList& top)
 {
-    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
-    std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
-    std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
-    std::array<BeamPath, kBeamPaths> cur{};
-    std::array<BeamPath, kBeamPaths> next{};
-    cur[0] = {0, h1, h2};
-    int count = 1;
-    for (int i = 0; i < kFrameSamples; ++i) {
-        const std::int32_t want = x[static_cast<std::size_t>(i)];
-        const bool scored = i < valid;
-        int nextCount = 0;
-        auto& stepCodes = codes[static_cast<std::size_t>(i)];
-        auto& stepParent = parent[static_cast<std::size_t>(i)];
-        for (int b = 0; b < count; ++b) {
-            const BeamPath& from = cur[static_cast<std::size_t>(b)];
-            const std::int32_t below = CodeBelow(want, from.H1, from.H2, k, shift);
-            for (std::int32_t code = std::max(-8, below); code <= std::min(7, below + 1); ++code) {
-                std::int32_t a1 = from.H1;
-                std::int32_t a2 = from.H2;
-                const std::int32_t e = DecodeNibble(static_cast<std::uint32_t>(code & 0x0F), shift, k, a1, a2) - want;
-                const std::int64_t error = from.Error + (scored ? std::int64_t{e} * e : 0);
-                if (error > bound || (nextCount == kBeamPaths && error >= next[kBeamPaths - 1].Error))
-                    continue;
-                // A path with the same history has the same future: keep the cheaper one.
-                int at = 0;
-                while (at < nextCount && !(next[static_cast<std::size_t>(at)].H1 == a1 && next[static_cast<std::size_t>(at)].H2 == a2))
-                    ++at;
-                if (at < nextCount) {
-                    if (next[static_cast<std::size_t>(at)].Error <= error)
-                        continue;
-                    // Drop the dearer twin, then insert below.
-                    for (int j = at; j + 1 < nextCount; ++j) {
-                        next[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(j + 1)];
-                        stepCodes[static_cast<std::size_t>(j)] = stepCodes[static_cast<std::size_t>(j + 1)];
-                        stepParent[static_cast<std::size_t>(j)] = stepParent[static_cast<std::size_t>(j + 1)];
-                    }
-                    --nextCount;
+    std::array<int, kScanChoices> contenders{};
+    int count = 0;
+    if (keep == 1) {
+        if (scan.Least >= kScanExactBelow)
+            return false;
+        if (std::popcount(scan.WithLeast) == 1) {
+            // One choice with the least error: the common case of the fast search.
+            contenders[0] = std::countr_zero(scan.WithLeast);
+        } else {
+            // Several (all of them in silence): the first of them in the search order.
+            for (const int choice : SearchOrder(x, h1, h2)) {
+                const int slot = ScanSlot(choice >> 4, choice & 0x0F);
+                if ((scan.WithLeast >> slot & 1u) != 0) {
+                    contenders[0] = slot;
+                    break;
                 }
-                int pos = std::min(nextCount, kBeamPaths - 1);
-                while (pos > 0 && next[static_cast<std::size_t>(pos - 1)].Error > error) {
-                    next[static_cast<std::size_t>(pos)] = next[static_cast<std::size_t>(pos - 1)];
-                    stepCodes[static_cast<std::size_t>(pos)] = stepCodes[static_cast<std::size_t>(pos - 1)];
-                    stepParent[static_cast<std::size_t>(pos)] = stepParent[static_cast<std::size_t>(pos - 1)];
-                    --pos;
-                }
-                next[static_cast<std::size_t>(pos)] = {error, a1, a2};
-                stepCodes[static_cast<std::size_t>(pos)] = static_cast<std::int8_t>(code);
-                stepParent[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(b);
-                nextCount = std::min(nextCount + 1, kBeamPaths);
             }
         }
-        if (nextCount == 0)
-            return 0;
-        cur = next;
-        count = nextCount;
-    }
-    for (int b = 0; b < count; ++b) {
-        BeamEnd& end = ends[static_cast<std::size_t>(b)];
-        end.Error = cur[static_cast<std::size_t>(b)].Error;
-        end.H1 = cur[static_cast<std::size_t>(b)].H1;
-        end.H2 = cur[static_cast<std::size_t>(b)].H2;
-        int path = b;
-        std::array<std::int8_t, kFrameSamples> chosen{};
-        for (int i = kFrameSamples - 1; i >= 0; --i) {
-            chosen[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
-            path = parent[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
+        count = 1;
+    } else {
+        // The keep-th smallest error: every choice at or below it is a contender.
+        std::array<std::int32_t, kShortList> smallest{};
+        smallest.fill(std::numeric_limits<std::int32_t>::max());
+        const auto keepAt = static_cast<std::size_t>(keep - 1);
+        for (const std::int32_t e : scan.Error) {
+            if (e >= smallest[keepAt])
+                continue;
+            std::size_t pos = keepAt;
+            for (; pos > 0 && smallest[pos - 1] > e; --pos)
+                smallest[pos] = smallest[pos - 1];
+            smallest[pos] = e;
         }
-        for (int i = 0; i < kFrameSamples; ++i)
-            PutCode(end.Codes, i, chosen[static_cast<std::size_t>(i)]);
+        const std::int32_t limit = smallest[keepAt];
+        if (limit >= kScanExactBelow)
+            return false;
+        for (int c = 0; c < kScanChoices; ++c) {
+            contenders[static_cast<std::size_t>(count)] = c;
+            count += scan.Error[static_cast<std::size_t>(c)] <= limit ? 1 : 0;
+        }
     }
-    return count;
+    const auto first = contenders.begin();
+    const auto last = contenders.begin() + count;
+    const auto byError = [&](int a, int b) {
+        return scan.Error[static_cast<std::size_t>(a)] < scan.Error[static_cast<std::size_t>(b)];
+    };
+    std::sort(first, last, byError);
+    // Equal errors are ranked by the search order, which is worth working out only then.
+    if (std::adjacent_find(first, last, [&](int a, int b) { return !byError(a, b); }) != last) {
+        std::array<int, kScanChoices> rank{};
+        const auto order = SearchOrder(x, h1, h2);
+        for (int n = 0; n < kScanChoices; ++n)
+            rank[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])] = n;
+        std::sort(first, last, [&](int a, int b) {
+            const std::int32_t ea = scan.Error[static_cast<std::size_t>(a)];
+            const std::int32_t eb = scan.Error[static_cast<std::size_t>(b)];
+            return ea != eb ? ea < eb
+                            : rank[static_cast<std::size_t>(ChoiceOfSlot(a))] < rank[static_cast<std::size_t>(ChoiceOfSlot(b))];
+        });
+    }
+
+    top.Count = std::min(keep, count);
+    for (int t = 0; t < top.Count; ++t) {
+        const int c = contenders[static_cast<std::size_t>(t)];
+        const auto lane = static_cast<std::size_t>(c);
+        Trial& trial = top.Trials[static_cast<std::size_t>(t)];
+        trial.Error = scan.Error[lane];
+        trial.H1 = scan.H1[lane];
+        trial.H2 = scan.H2[lane];
+        for (int i = 0; i < kFrameSamples; ++i)
+            PutCode(trial.Codes, i, scan.Codes[static_cast<std::size_t>(i)][lane]);
+        top.Choice[static_cast<std::size_t>(t)] = ChoiceOfSlot(c);
+    }
+    return true;
 }
 
 void StoreBE16(std::uint8_t* p, std::int32_t v)
@@ -285,14 +264,24 @@ struct XaFrameSearch::Candidate {
     std::int32_t H1;
     std::int32_t H2;
     std::uint8_t Header;      // ADPCM header byte, or kPcmEscape
-    const Packed* Codes;      // ADPCM codes
+    const PackedCodes* Codes;      // ADPCM codes
     const std::int16_t* Raw;  // the 28 samples of a plain frame
 };
 
-XaFrameSearch::XaFrameSearch(Quality quality)
-    : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1)
+XaFrameSearch::XaFrameSearch(Quality quality, ScanKernel kernel)
+    : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1),
+      kernel_(ScanKernelRuns(kernel) ? ResolveScanKernel(kernel) : ScanKernel::OneAtATime)
 {
+    if (kernel_ != ScanKernel::OneAtATime) {
+        scan_ = std::make_unique<CandidateScan>();
+        if (quality == Quality::Best)
+            trialScan_ = std::make_unique<TrialScan>();
+    }
 }
+
+XaFrameSearch::~XaFrameSearch() = default;
+XaFrameSearch::XaFrameSearch(XaFrameSearch&&) noexcept = default;
+XaFrameSearch& XaFrameSearch::operator=(XaFrameSearch&&) noexcept = default;
 
 void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
 {
@@ -382,9 +371,51 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
                 top.Insert(choice, keep);
         };
         if (n == 0) {
-            for (const int choice : SearchOrder(x, h1, h2))
-                tryChoice(choice, shortList);
+            bool scanned = false;
+            if (scan_) {
+                // Only the winner is wanted in the fast search: the scan may then give up on
+                // shifts far from the last frame's.
+                ScanCandidates(kernel_, x, valid, h1, h2, shortList == 1 ? lastShift_ : -1, *scan_);
+                scanned = ChooseFromScan(*scan_, x, h1, h2, shortList, top);
+            }
+            if (!scanned)
+                for (const int choice : SearchOrder(x, h1, h2))
+                    tryChoice(choice, shortList);
             choices = top;
+            lastShift_ = top.Choice[0] & 0x0F;
+        } else if (trialScan_) {
+            // The other states' trials, all coded side by side when the first of them comes up.
+            if (n == 1) {
+                std::array<ScanTrial, (kBestStates - 1) * kShortList> trials{};
+                std::size_t count = 0;
+                for (int m = 1; m < incoming; ++m) {
+                    const XAHistorySlot& h = before[order[static_cast<std::size_t>(m)]].After;
+                    for (int t = 0; t < choices.Count; ++t) {
+                        const int choice = choices.Choice[static_cast<std::size_t>(t)];
+                        trials[count++] = {h.History1, h.History2, static_cast<std::uint8_t>(choice >> 4),
+                                           static_cast<std::uint8_t>(choice & 0x0F)};
+                    }
+                }
+                ScanTrials(kernel_, x, valid, std::span(trials).first(count), *trialScan_);
+            }
+            for (int t = 0; t < choices.Count; ++t) {
+                const int choice = choices.Choice[static_cast<std::size_t>(t)];
+                const auto lane = static_cast<std::size_t>((n - 1) * choices.Count + t);
+                const std::int32_t error = trialScan_->Error[lane];
+                const std::int64_t bound = std::min(top.Bound(kRefinedChoices), entryBound(base));
+                if (error >= kScanExactBelow && bound > error) {
+                    // The scan may have clipped this error: code the choice one at a time.
+                    tryChoice(choice, kRefinedChoices);
+                } else if (error < bound) {
+                    Trial& trial = top.Scratch();
+                    trial.Error = error;
+                    trial.H1 = trialScan_->H1[lane];
+                    trial.H2 = trialScan_->H2[lane];
+                    for (int i = 0; i < kFrameSamples; ++i)
+                        PutCode(trial.Codes, i, trialScan_->Codes[static_cast<std::size_t>(i)][lane]);
+                    top.Insert(choice, kRefinedChoices);
+                }
+            }
         } else {
             for (int t = 0; t < choices.Count; ++t)
                 tryChoice(choices.Choice[static_cast<std::size_t>(t)], kRefinedChoices);
@@ -403,7 +434,7 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         for (int t = 0; t < std::min(top.Count, n == 0 ? kRefinedChoices : 1); ++t) {
             const int choice = top.Choice[static_cast<std::size_t>(t)];
             const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
-            const int paths = BeamFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
+            const int paths = BeamFrame(kernel_, x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
             for (int b = 0; b < paths; ++b) {
                 const BeamEnd& e = ends[static_cast<std::size_t>(b)];
                 Offer({base + e.Error, from, e.H1, e.H2, Header(choice >> 4, choice & 0x0F), &e.Codes, nullptr}, frame);

@@ -4,10 +4,12 @@
 // exactly the reconstruction the search scored.
 #pragma once
 
+#include "codec/eaxa/XaCandidateScan.h"
 #include "codec/eaxa/XaPredictor.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,7 @@ struct CodedFrame {
     std::span<const std::uint8_t> View() const noexcept { return {Bytes.data(), Size}; }
 };
 
+
 // Decodes one frame as the decoder does, from and into the history; returns its 28 samples.
 std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAHistorySlot& history) noexcept;
 
@@ -36,7 +39,13 @@ std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAH
 // calls, so a run allocates only while its chunks grow.
 class XaFrameSearch {
 public:
-    explicit XaFrameSearch(Quality quality);
+    // The kernel decides how the 64 pair and shift choices of a frame are coded: side by side in
+    // vector arithmetic, or one at a time, each stopping once it cannot win. Every kernel gives
+    // the same frames. A kernel the processor does not run is taken as one at a time.
+    explicit XaFrameSearch(Quality quality, ScanKernel kernel = ScanKernel::Auto);
+    ~XaFrameSearch();
+    XaFrameSearch(XaFrameSearch&&) noexcept;
+    XaFrameSearch& operator=(XaFrameSearch&&) noexcept;
 
     // Codes samples.size() samples (the last frame padded) starting from the history, appends the
     // frames to out and leaves the history where the decoder leaves it after the last frame.
@@ -65,6 +74,12 @@ private:
     std::vector<int> stateCount_;
     std::vector<int> path_;
     State start_;
+    ScanKernel kernel_;
+    // Working space of the side-by-side scan; empty where it is not used.
+    std::unique_ptr<CandidateScan> scan_;
+    std::unique_ptr<TrialScan> trialScan_;
+    // The shift of the last frame's cheapest choice: where the scan starts for the next frame.
+    int lastShift_ = 8;
 };
 
 } // namespace eaxa
