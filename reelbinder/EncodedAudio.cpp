@@ -4,10 +4,11 @@
 #include "MuxFiles.h"
 
 #ifdef MOVIEMUX_SOUND_FILES
-#include "encode/EaxaStreamEncoder.h"
+#include "encode/StreamEncoder.h"
 #include "sound/SoundError.h"
 #include "sound/SoundFile.h"
 #include "sound/SoundFileSource.h"
+#include "sound/SoundToStream.h"
 #endif
 
 #include <array>
@@ -30,11 +31,12 @@ bool StartsWithHeaderChunk(const std::filesystem::path& name)
 struct EncodedAudio::Coding {
     explicit Coding(const std::string& name) : Source(name, {}) {}
     ea::sound::SoundFileSource Source;
-    std::optional<ea::encode::EaxaStreamEncoder> Encoder;
+    std::unique_ptr<ea::encode::StreamEncoder> Encoder;
     bool HeaderGiven = false;
 };
 
-EncodedAudio::EncodedAudio(const std::filesystem::path& name) : name_(ea::utf8::FromPath(name))
+EncodedAudio::EncodedAudio(const std::filesystem::path& name, const SoundCoding& coding)
+    : name_(ea::utf8::FromPath(name)), settings_(coding)
 {
     try {
         coding_ = std::make_unique<Coding>(name_);
@@ -50,8 +52,10 @@ void EncodedAudio::Pace(std::uint32_t frameRate, std::uint32_t frameScale)
     ea::encode::StreamSettings settings;
     settings.FrameRate = frameRate;
     settings.FrameScale = frameScale;
+    settings.Codec = settings_.Codec;
+    settings.Bitrate = settings_.Bitrate;
     try {
-        coding_->Encoder.emplace(coding_->Source, settings);
+        coding_->Encoder = ea::sound::MakeStreamEncoder(coding_->Source, settings);
     } catch (const ea::encode::StreamError& e) {
         throw MuxError(QuotedName(name_) + ": " + e.what());
     }
@@ -77,10 +81,14 @@ bool EncodedAudio::CopyNextChunk(ea::io::AtomicOutputFile& movie)
         return true;
     } catch (const ea::sound::SoundFileError& e) {
         throw MuxError(e.what());
+    } catch (const ea::encode::StreamError& e) {
+        throw MuxError(QuotedName(name_) + ": " + e.what());
     }
 }
 
 bool CanEncodeSoundFiles() { return true; }
+
+bool CanEncodeLayer3() { return ea::sound::HaveLayer3Encoder(); }
 
 bool IsSoundFile(const std::filesystem::path& name)
 {
@@ -102,7 +110,8 @@ std::optional<std::string> SoundFileCodecText(const std::filesystem::path& name)
 
 struct EncodedAudio::Coding {};
 
-EncodedAudio::EncodedAudio(const std::filesystem::path& name) : name_(ea::utf8::FromPath(name))
+EncodedAudio::EncodedAudio(const std::filesystem::path& name, const SoundCoding& coding)
+    : name_(ea::utf8::FromPath(name)), settings_(coding)
 {
     throw MuxError(QuotedName(name_) + ": sound files cannot be encoded in this build");
 }
@@ -113,6 +122,7 @@ std::uint64_t EncodedAudio::Position() const noexcept { return 0; }
 void EncodedAudio::CopyHeader(ea::io::AtomicOutputFile&) {}
 bool EncodedAudio::CopyNextChunk(ea::io::AtomicOutputFile&) { return false; }
 bool CanEncodeSoundFiles() { return false; }
+bool CanEncodeLayer3() { return false; }
 bool IsSoundFile(const std::filesystem::path&) { return false; }
 std::optional<std::string> SoundFileCodecText(const std::filesystem::path&) { return std::nullopt; }
 

@@ -1,9 +1,10 @@
-// A sound file as a movie's audio, encoded on the way: its EA-XA chunks are paced by the AVI's own
+// A sound file as a movie's audio, encoded on the way: its EA-XA or EA Layer III chunks are paced by the AVI's own
 // frame rate (FrameRate / FrameScale), so that chunk k carries the sound of frame k and the sound
 // never drifts from the picture. Built only where the sound-file input is (libsndfile, libsoxr).
 #pragma once
 
 #include "AudioStream.h"
+#include "MovieMux.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace moviemux {
 class EncodedAudio final : public AudioChunks {
 public:
     // Opens the sound file; throws MuxError naming it when it cannot be encoded.
-    explicit EncodedAudio(const std::filesystem::path& name);
+    EncodedAudio(const std::filesystem::path& name, const SoundCoding& coding);
     ~EncodedAudio() override;
 
     // Sets the pacing: one chunk per video frame of frameRate / frameScale per second. Throws
@@ -31,6 +32,7 @@ public:
 private:
     struct Coding;
     std::string name_;
+    SoundCoding settings_;
     std::unique_ptr<Coding> coding_;
 };
 

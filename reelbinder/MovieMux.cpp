@@ -51,7 +51,7 @@ std::optional<ea::FourCC> ReadAudioMarker(const std::filesystem::path& FileName)
 // Each operation tells a failure of the file layer in the builder's words.
 void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
                     const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
-                    const std::filesystem::path& OutputFileName)
+                    const std::filesystem::path& OutputFileName, const SoundCoding& Coding)
 try {
     // The audio is checked first: a wrong audio stream stops the conversion before the AVI is read.
     // A sound file is encoded on the way, one chunk per frame at the AVI's own frame rate.
@@ -59,7 +59,7 @@ try {
     EncodedAudio* encoded = nullptr;
     if (AudioFileName != std::filesystem::path(kNoAudio)) {
         if (IsSoundFile(AudioFileName)) {
-            auto sound = std::make_unique<EncodedAudio>(AudioFileName);
+            auto sound = std::make_unique<EncodedAudio>(AudioFileName, Coding);
             encoded = sound.get();
             audio = std::move(sound);
         } else {

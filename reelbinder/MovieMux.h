@@ -2,6 +2,7 @@
 // and the probes the window uses to look into the chosen files. No window-system dependency.
 #pragma once
 
+#include "ea/AudioFormat.h"
 #include "ea/Container.h"
 
 #include <cstdint>
@@ -30,13 +31,20 @@ public:
 // The audio file name that means "no audio".
 inline constexpr const char* kNoAudio = "none~";
 
+// How a sound file given as the audio is encoded: EA-XA (codec 10) or EA Layer III (codec 23, at
+// Bitrate kbit/s, 0 for the rate's default). An EA audio stream file is copied as it is.
+struct SoundCoding {
+    std::int32_t Codec = ea::kCodecEAXA;
+    int Bitrate = 0;
+};
+
 // Writes OutputFileName from VideoFileName and AudioFileName (or kNoAudio). Throws MuxError.
 // The audio is an EA audio stream file, or a sound file (where this build reads them: see
-// IsSoundFile), which is encoded to EA-XA with one chunk per video frame.
+// IsSoundFile), which is encoded by Coding with one chunk per video frame.
 // The movie appears only complete: it is written beside the target and renamed over it at the end.
 void ConvertToMovie(ProgressSink& VideoProgress, ProgressSink& AudioProgress,
                     const std::filesystem::path& VideoFileName, const std::filesystem::path& AudioFileName,
-                    const std::filesystem::path& OutputFileName);
+                    const std::filesystem::path& OutputFileName, const SoundCoding& Coding = {});
 
 // The probes read the RIFF header (the "hdrl" list, its first "vids" stream and, for the frame
 // count, its "odml" list), never past the file's end. A file that cannot be opened throws MuxError.
@@ -70,6 +78,8 @@ void ReadSoundInfo(const std::filesystem::path& FileName, ea::MovieHeader& Heade
 // and the probe's "Codec version:" line for it; false and nothing in a build without sound input.
 bool IsSoundFile(const std::filesystem::path& FileName);
 bool CanEncodeSoundFiles();
+// Whether sound files can be encoded as EA Layer III (codec 23): this build has libmp3lame.
+bool CanEncodeLayer3();
 std::optional<std::string> SoundFileCodecText(const std::filesystem::path& FileName);
 
 } // namespace moviemux

@@ -9,6 +9,8 @@
 #include "gui/UiSeam.h"
 #include "gui/Widgets.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -196,6 +198,27 @@ void TForm1::CreateButtons()
     connect(ConvertButton, &QToolButton::clicked, this, &TForm1::ConvertButtonClick);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(ExitButton, &QToolButton::clicked, this, &TForm1::ExitButtonClick);
+    if (moviemux::CanEncodeSoundFiles())
+        CreateSoundCodingMenu();
+}
+
+// Where the build encodes sound files: EA-XA (the default) or EA Layer III, from the context menu
+// of "GO!", so that the window keeps its controls and texts. An EA audio stream is copied as it is.
+void TForm1::CreateSoundCodingMenu()
+{
+    auto* codings = new QActionGroup(this);
+    XaSoundAction = new QAction(QStringLiteral("Sound files as EA-XA ADPCM"), codings);
+    Layer3SoundAction = new QAction(QStringLiteral("Sound files as EA Layer III (MP3)"), codings);
+    XaSoundAction->setObjectName(QStringLiteral("XaSoundAction"));
+    Layer3SoundAction->setObjectName(QStringLiteral("Layer3SoundAction"));
+    for (QAction* action : {XaSoundAction, Layer3SoundAction})
+        action->setCheckable(true);
+    XaSoundAction->setChecked(true);
+    Layer3SoundAction->setEnabled(moviemux::CanEncodeLayer3());
+    connect(XaSoundAction, &QAction::triggered, this, [this] { soundCoding_.Codec = ea::kCodecEAXA; });
+    connect(Layer3SoundAction, &QAction::triggered, this, [this] { soundCoding_.Codec = ea::kCodecMpeg; });
+    ConvertButton->addActions(codings->actions());
+    ConvertButton->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TForm1::CreateInformationGroups()
@@ -442,7 +465,7 @@ void TForm1::ConvertButtonClick()
         ProgressBarSink videoProgress(*VideoProgressBar);
         ProgressBarSink audioProgress(*AudioProgressBar);
         moviemux::ConvertToMovie(videoProgress, audioProgress, ToPath(VideoInputEdit->text()), audioFileName,
-                                 ToPath(OutputEdit->text()));
+                                 ToPath(OutputEdit->text()), soundCoding_);
     } catch (const std::exception& error) {
         ShowError(error);
         return;

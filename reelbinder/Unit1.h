@@ -1,12 +1,16 @@
 // Reelbinder's main window: the user picks an AVI with VP6 video, optionally an EA audio stream,
 // and an output name, sees what the probes found in the inputs, and builds the movie with "GO!".
+// A right click on "GO!" chooses how a sound file given as the audio is encoded.
 #pragma once
+
+#include "MovieMux.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <exception>
 
+class QAction;
 class QCheckBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -61,6 +65,7 @@ protected:
 private:
     void CreateInputGroups();
     void CreateButtons();
+    void CreateSoundCodingMenu();
     void CreateInformationGroups();
     void CreateProgressGroup();
     void CreateDialogs();
@@ -72,6 +77,8 @@ private:
     // to them again, as a refused Browse leaves the edit as it was.
     QString videoFileName_;
     QString audioFileName_;
+    // How a sound file is encoded, chosen in ConvertButton's context menu.
+    moviemux::SoundCoding soundCoding_;
 
     UiSeam& seam_;
 
@@ -86,6 +93,8 @@ private:
     QToolButton* SaveVP6Button = nullptr;
     QCheckBox* AudioCheckBox = nullptr;
     QToolButton* ConvertButton = nullptr;
+    QAction* XaSoundAction = nullptr;
+    QAction* Layer3SoundAction = nullptr;
     QToolButton* SpeedButton5 = nullptr;
     QToolButton* ExitButton = nullptr;
     QGroupBox* GroupBox4 = nullptr;

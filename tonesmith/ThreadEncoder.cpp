@@ -25,6 +25,8 @@ ThreadEncoder::~ThreadEncoder()
     }
 }
 
+bool ThreadEncoder::CanLayer3() const { return ea::sound::HaveLayer3Encoder(); }
+
 bool ThreadEncoder::Start(const QString& input, const QString& output)
 {
     if (worker_ != nullptr)
@@ -32,6 +34,7 @@ bool ThreadEncoder::Start(const QString& input, const QString& output)
     ea::sound::EncodeJob job;
     job.Input = input.toStdString();
     job.Output = output.toStdString();
+    job.Stream.Codec = Codec() == ea::kCodecMpeg ? ea::kCodecMpeg : ea::kCodecEAXA;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     stop_ = stop;
     worker_ = QThread::create([this, job, stop] {

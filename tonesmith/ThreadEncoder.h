@@ -1,5 +1,5 @@
-// The built-in encoder on a worker thread: ea::sound::EncodeSoundFile (GSTR header, EA-XA, chunks
-// paced at 25 frames per second) on a QThread, so that the window stays responsive. Built only
+// The built-in encoder on a worker thread: ea::sound::EncodeSoundFile (GSTR header, EA-XA or EA
+// Layer III, chunks paced at 25 frames per second) on a QThread, so that the window stays responsive. Built only
 // where the sound-file input is.
 #pragma once
 
@@ -21,6 +21,7 @@ public:
 
     bool Start(const QString& input, const QString& output) override;
     bool Busy() const override { return worker_ != nullptr; }
+    bool CanLayer3() const override;
 
 private:
     QThread* worker_ = nullptr;

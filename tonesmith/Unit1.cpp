@@ -9,6 +9,8 @@
 #include "gui/UiSeam.h"
 #include "gui/Widgets.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -81,11 +83,32 @@ TForm1::TForm1(UiSeam& ui, Launcher& launcher, BuiltInEncoder* builtIn, QWidget*
     if (BuiltIn != nullptr) {
         connect(BuiltIn, &BuiltInEncoder::Progress, this, &TForm1::BuiltInProgress);
         connect(BuiltIn, &BuiltInEncoder::Finished, this, &TForm1::BuiltInFinished);
+        AddCodecMenu();
     }
 
     // Not resizable, and sized to the controls.
     classiclook::FixSizeToContents(*this);
     classiclook::CenterOnScreen(*this);
+}
+
+// A right click on "Create" chooses what the built-in encoder writes; the window itself keeps its
+// controls and size. sx.exe, where it is found, decides for itself.
+void TForm1::AddCodecMenu()
+{
+    auto* codecs = new QActionGroup(this);
+    XaCodecAction = new QAction(QStringLiteral("Built-in encoder: EA-XA ADPCM"), codecs);
+    Layer3CodecAction = new QAction(QStringLiteral("Built-in encoder: EA Layer III (MP3)"), codecs);
+    XaCodecAction->setObjectName(QStringLiteral("XaCodecAction"));
+    Layer3CodecAction->setObjectName(QStringLiteral("Layer3CodecAction"));
+    for (QAction* action : {XaCodecAction, Layer3CodecAction})
+        action->setCheckable(true);
+    XaCodecAction->setChecked(BuiltIn->Codec() != 23);
+    Layer3CodecAction->setChecked(BuiltIn->Codec() == 23);
+    Layer3CodecAction->setEnabled(BuiltIn->CanLayer3());
+    connect(XaCodecAction, &QAction::triggered, this, [this] { BuiltIn->SetCodec(10); });
+    connect(Layer3CodecAction, &QAction::triggered, this, [this] { BuiltIn->SetCodec(23); });
+    ConvertButton->addActions(codecs->actions());
+    ConvertButton->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TForm1::OpenVideoButtonClick()

@@ -1,12 +1,14 @@
 // Tonesmith's main window: the user picks a WAV or MP3 file and an output name, and "Create"
 // starts the outside encoder sx.exe on them without waiting for it; where sx.exe is not found,
-// the built-in encoder runs instead, its progress on the button. Dialogs, messages, the start of
+// the built-in encoder runs instead, its progress on the button; the button's context menu picks
+// the built-in encoder's codec (EA-XA or EA Layer III). Dialogs, messages, the start of
 // the encoder and the built-in encoder go through seams, so tests can answer them.
 #pragma once
 
 #include <QWidget>
 
 class BuiltInEncoder;
+class QAction;
 class Launcher;
 class QFileDialog;
 class QGroupBox;
@@ -35,6 +37,10 @@ public:
     QToolButton* SpeedButton5 = nullptr;
     QToolButton* ExitButton = nullptr;
 
+    // The built-in encoder's codec, in ConvertButton's context menu (only with a built-in encoder).
+    QAction* XaCodecAction = nullptr;
+    QAction* Layer3CodecAction = nullptr;
+
     QFileDialog* OpenVideoDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
 
@@ -48,6 +54,7 @@ public:
     void ExitButtonClick();
 
 private:
+    void AddCodecMenu();
     void BuiltInProgress(int percent);
     void BuiltInFinished(bool ok, const QString& message);
 

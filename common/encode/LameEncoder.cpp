@@ -1,6 +1,6 @@
 #include "encode/LameEncoder.h"
 
-#include "encode/Mp3Repacker.h"
+#include "encode/Layer3Rates.h"
 
 #include <lame/lame.h>
 
@@ -31,9 +31,10 @@ LameEncoder::LameEncoder(int channels, int sampleRate, int kbps) : lame_(lame_in
     if (channels != 1 && channels != 2)
         throw LameError("Layer III carries 1 or 2 channels, not " + std::to_string(channels));
     if (!IsLayer3SampleRate(sampleRate))
-        throw LameError("Layer III streams are 32000, 44100 or 48000 Hz, not " + std::to_string(sampleRate));
-    if (!IsLayer3Bitrate(kbps))
-        throw LameError(std::to_string(kbps) + " kbit/s is not a Layer III bit rate (32 to 320)");
+        throw LameError("Layer III has no rate of " + std::to_string(sampleRate) + " Hz");
+    if (!IsLayer3Bitrate(sampleRate, kbps))
+        throw LameError(std::to_string(kbps) + " kbit/s is not a bit rate of " + std::to_string(sampleRate) +
+                        " Hz Layer III (" + Layer3BitrateList(sampleRate) + ")");
     lame_t l = lame_.get();
     lame_set_num_channels(l, channels);
     lame_set_in_samplerate(l, sampleRate);
@@ -47,6 +48,12 @@ LameEncoder::LameEncoder(int channels, int sampleRate, int kbps) : lame_(lame_in
     lame_set_bWriteVbrTag(l, 0);
     lame_set_write_id3tag_automatic(l, 0);
     Check(lame_init_params(l), "take the settings");
+    // lame moves a bit rate it cannot code to the nearest one it can; that would not be the
+    // stream asked for.
+    if (lame_get_brate(l) != kbps || lame_get_out_samplerate(l) != sampleRate)
+        throw LameError("libmp3lame codes " + std::to_string(sampleRate) + " Hz at " + std::to_string(kbps) +
+                        " kbit/s as " + std::to_string(lame_get_out_samplerate(l)) + " Hz at " +
+                        std::to_string(lame_get_brate(l)) + " kbit/s");
 }
 
 void LameEncoder::Encode(std::span<const std::int16_t> interleaved, std::vector<std::uint8_t>& mp3)

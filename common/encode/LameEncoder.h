@@ -1,5 +1,6 @@
-// 16-bit PCM into MPEG-1 Layer III frames through libmp3lame, at a constant bit rate, the sample
-// rate kept and no tag frame written: the frames the Layer III stream encoder repacks.
+// 16-bit PCM into MPEG Layer III frames through libmp3lame, at a constant bit rate, the sample
+// rate kept (MPEG-1 at 32000 Hz and above, MPEG-2 and MPEG-2.5 below) and no tag frame written:
+// the frames the Layer III stream encoder repacks.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,8 @@ public:
 
 class LameEncoder {
 public:
-    // Throws LameError for a channel count other than 1 or 2, a rate or bit rate outside MPEG-1,
-    // or settings libmp3lame refuses.
+    // Throws LameError for a channel count other than 1 or 2, a rate that is no Layer III rate, a
+    // bit rate that rate does not have (Layer3Bitrates), or settings libmp3lame refuses.
     LameEncoder(int channels, int sampleRate, int kbps);
 
     // Codes interleaved samples (a whole number of channel groups); appends the MP3 bytes ready so

@@ -15,7 +15,7 @@ constexpr std::uint64_t kGranuleSamples = kLayer3Blocks.Samples;
 constexpr std::uint64_t kStartDelay = kLayer3Blocks.Lead;
 // The bytes in front of the EA frames of an SCDl payload: N and 8 unread bytes.
 constexpr std::size_t kPayloadHead = 12;
-// Samples per channel handed to lame at a time: two MPEG-1 frames.
+// Samples per channel handed to lame at a time: two MPEG-1 frames, four MPEG-2 ones.
 constexpr std::size_t kReadSamples = 2304;
 
 AudioFormat MpegFormat(const SampleSource& source, StreamSettings settings)
@@ -23,18 +23,18 @@ AudioFormat MpegFormat(const SampleSource& source, StreamSettings settings)
     settings.Codec = kCodecMpeg;
     AudioFormat f = StreamFormat(source, settings, 2);
     if (!IsLayer3SampleRate(f.SampleRate))
-        throw StreamError("a Layer III stream is 32000, 44100 or 48000 Hz, not " + std::to_string(f.SampleRate) +
-                          " (resample the sound to one of them)");
+        throw StreamError("a Layer III stream is 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000 Hz, "
+                          "not " + std::to_string(f.SampleRate) + " (resample the sound to one of them)");
     return f;
 }
 
-int Kbps(const StreamSettings& s, int channels)
+int Kbps(const StreamSettings& s, const AudioFormat& f)
 {
-    const int kbps = s.Bitrate == 0 ? DefaultLayer3Bitrate(channels) : s.Bitrate;
-    if (!IsLayer3Bitrate(kbps))
-        throw StreamError(std::to_string(kbps) +
-                          " kbit/s is not a Layer III bit rate: 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, "
-                          "224, 256 or 320");
+    const int kbps = s.Bitrate == 0 ? DefaultLayer3Bitrate(f.SampleRate, f.Channels) : s.Bitrate;
+    if (!IsLayer3Bitrate(f.SampleRate, kbps))
+        throw StreamError(std::to_string(kbps) + " kbit/s is not a bit rate of Layer III at " +
+                          std::to_string(f.SampleRate) + " Hz (" + Layer3VersionName(f.SampleRate) + "): " +
+                          Layer3BitrateList(f.SampleRate));
     return kbps;
 }
 
@@ -47,7 +47,8 @@ LameEncoder StartLame(const AudioFormat& f, int kbps)
         throw StreamError(e.what());
     }
     LameEncoder lame = std::move(*started);
-    // The decoder's start delay matches lame's delay of one granule only.
+    // The decoder's start delay matches lame's delay of one granule only (576 samples at every
+    // rate: MPEG-2 frames are one granule, MPEG-1 frames two).
     if (static_cast<std::uint64_t>(lame.EncoderDelay()) + 529 != kStartDelay)
         throw StreamError("this libmp3lame delays the sound by " + std::to_string(lame.EncoderDelay()) +
                           " samples, not 576");
@@ -62,10 +63,8 @@ std::uint64_t GranulesFor(std::uint64_t samples)
 
 } // namespace
 
-int DefaultLayer3Bitrate(int channels) noexcept { return channels == 1 ? 96 : 160; }
-
 Layer3StreamEncoder::Layer3StreamEncoder(SampleSource& source, const StreamSettings& settings)
-    : source_(source), format_(MpegFormat(source, settings)), kbps_(Kbps(settings, format_.Channels)),
+    : source_(source), format_(MpegFormat(source, settings)), kbps_(Kbps(settings, format_)),
       lame_(StartLame(format_, kbps_)), pacer_(StreamPacer(format_, settings, kLayer3Blocks)),
       total_(source.Frames()),
       dataChunks_(ChunkPacer::ChunkCount(total_, static_cast<std::uint32_t>(format_.SampleRate), settings.FrameRate,

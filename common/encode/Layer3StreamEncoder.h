@@ -1,13 +1,15 @@
-// An EA audio stream of codec 23 made from a sample source: the sound coded as MPEG-1 Layer III by
-// libmp3lame, its frames repacked into EA frames of one granule each, in the same SCHl, SCCl,
+// An EA audio stream of codec 23 made from a sample source: the sound coded as MPEG Layer III by
+// libmp3lame (MPEG-1 at 32000 Hz and above, MPEG-2/2.5 below), its frames repacked into EA frames
+// of one granule each, in the same SCHl, SCCl,
 // SCDl..., SCEl layout as the EA-XA streams. Each SCDl holds whole granules: N (the samples the
 // chunk yields, little-endian), 8 zero bytes, the EA frames. The decoder drops the first 1105
-// samples it decodes, which is what lame's delay (576) and the synthesis delay (529) come to, so
-// the chunks yield the source's samples from the first on. The pacing follows the video frames
+// samples it decodes, which is what lame's delay (576) and the synthesis delay (529) come to at
+// every rate, so the chunks yield the source's samples from the first on. The pacing follows the video frames
 // as the EA-XA chunks do, in granules instead of 28-sample frames.
 #pragma once
 
 #include "encode/LameEncoder.h"
+#include "encode/Layer3Rates.h"
 #include "encode/Mp3Repacker.h"
 #include "encode/StreamEncoder.h"
 
@@ -18,14 +20,11 @@
 
 namespace ea::encode {
 
-// The bit rate (kbit/s) a stream gets when none is asked for.
-int DefaultLayer3Bitrate(int channels) noexcept;
-
 class Layer3StreamEncoder final : public StreamEncoder {
 public:
-    // Throws StreamError when the source has other than 1 or 2 channels, a rate other than 32000,
-    // 44100 or 48000 Hz, a rate the pacing cannot follow, or more samples than the header can
-    // count, and for a bit rate that is not one of MPEG-1's.
+    // Throws StreamError when the source has other than 1 or 2 channels, a rate that is no Layer
+    // III rate (IsLayer3SampleRate), a rate the pacing cannot follow, or more samples than the
+    // header can count, and for a bit rate its rate does not have (Layer3Bitrates).
     Layer3StreamEncoder(SampleSource& source, const StreamSettings& settings);
 
     std::span<const std::uint8_t> NextChunk() override;

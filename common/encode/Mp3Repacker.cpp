@@ -1,5 +1,7 @@
 #include "encode/Mp3Repacker.h"
 
+#include "encode/Layer3Rates.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,17 +9,8 @@ namespace ea::encode {
 
 namespace {
 
-// Layer III bit rates in kbit/s by bitrate_index, MPEG-1 and MPEG-2/2.5.
-constexpr std::array<int, 15> kRates1{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-constexpr std::array<int, 15> kRates2{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-// Sample rates by version index and sample-rate index.
-constexpr std::array<std::array<int, 3>, 4> kSampleRates{
-    {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}}};
-
 // The furthest back main_data_begin reaches (9 bits in MPEG-1, 8 in MPEG-2).
 constexpr std::size_t kMaxReservoir = 511;
-
-constexpr unsigned kVersionMpeg1 = 3;
 
 // Reads bits most significant first from a byte view; reading past its end is an error of the
 // MP3 data.
@@ -96,13 +89,6 @@ bool IsInfoFrame(std::span<const std::uint8_t> frame)
 
 } // namespace
 
-bool IsLayer3SampleRate(int sampleRate) noexcept
-{
-    return std::ranges::find(kSampleRates[kVersionMpeg1], sampleRate) != kSampleRates[kVersionMpeg1].end();
-}
-
-bool IsLayer3Bitrate(int kbps) noexcept { return kbps != 0 && std::ranges::find(kRates1, kbps) != kRates1.end(); }
-
 bool Mp3Repacker::ParseHead(std::span<const std::uint8_t> data, FrameHead& head)
 {
     if (data.size() < 4)
@@ -121,9 +107,9 @@ bool Mp3Repacker::ParseHead(std::span<const std::uint8_t> data, FrameHead& head)
     // Layer III only (layer bits 01), no free format, no reserved values.
     if (head.Version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || head.SampleRateIndex == 3)
         return false;
-    head.SampleRate = kSampleRates[head.Version][head.SampleRateIndex];
+    head.SampleRate = kLayer3SampleRates[head.Version][head.SampleRateIndex];
     const bool mpeg1 = head.Version == kVersionMpeg1;
-    const int kbps = mpeg1 ? kRates1[rateIndex] : kRates2[rateIndex];
+    const int kbps = mpeg1 ? kLayer3Rates1[rateIndex] : kLayer3Rates2[rateIndex];
     head.Bytes = static_cast<std::size_t>((mpeg1 ? 144000 : 72000) * kbps / head.SampleRate) + padding;
     return true;
 }

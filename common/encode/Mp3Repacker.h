@@ -14,11 +14,6 @@
 
 namespace ea::encode {
 
-// MPEG-1 Layer III's sample rates (32000, 44100, 48000) and bit rates (kbit/s), the only
-// version the codec-23 decoder reads.
-bool IsLayer3SampleRate(int sampleRate) noexcept;
-bool IsLayer3Bitrate(int kbps) noexcept;
-
 // MP3 data that cannot be repacked: a frame whose granules need more bits than it holds.
 class Mp3RepackError : public std::runtime_error {
 public:

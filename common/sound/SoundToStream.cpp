@@ -8,26 +8,25 @@
 #endif
 
 #include <memory>
+#include <string>
 
 namespace ea::sound {
 
-namespace {
-
-std::unique_ptr<encode::StreamEncoder> MakeEncoder(encode::SampleSource& source, const encode::StreamSettings& s)
+std::unique_ptr<encode::StreamEncoder> MakeStreamEncoder(encode::SampleSource& source,
+                                                         const encode::StreamSettings& s)
 {
     if (s.Codec == kCodecMpeg) {
 #ifdef EAT_LAYER3_OUT
         return std::make_unique<encode::Layer3StreamEncoder>(source, s);
 #else
-        throw encode::StreamError("this build has no Layer III encoder (it was made without libmp3lame)");
+        throw encode::StreamError("codec 23 is not built in: this build has no Layer III encoder (it was made "
+                                  "without libmp3lame)");
 #endif
     }
     if (s.Codec != kCodecEAXA)
         throw encode::StreamError("codec " + std::to_string(s.Codec) + " is not one the encoder writes (10 or 23)");
     return std::make_unique<encode::EaxaStreamEncoder>(source, s);
 }
-
-} // namespace
 
 bool HaveLayer3Encoder() noexcept
 {
@@ -41,7 +40,7 @@ bool HaveLayer3Encoder() noexcept
 EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress)
 {
     SoundFileSource source(job.Input, job.Sound);
-    const std::unique_ptr<encode::StreamEncoder> encoder = MakeEncoder(source, job.Stream);
+    const std::unique_ptr<encode::StreamEncoder> encoder = MakeStreamEncoder(source, job.Stream);
     io::AtomicOutputFile out(job.Output);
     for (auto chunk = encoder->NextChunk(); !chunk.empty(); chunk = encoder->NextChunk()) {
         out.Write(chunk);

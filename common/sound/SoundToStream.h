@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ea::sound {
@@ -29,12 +30,18 @@ struct EncodeSummary {
 // Called after each chunk with the samples coded so far and in all.
 using EncodeProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Codes the file with the codec of job.Stream.Codec: EA-XA (10) or Layer III (23, where the build
-// has libmp3lame). Throws SoundFileError (the input), encode::StreamError (what the stream cannot
-// carry, a codec the build lacks) or io::FileError (the output).
 // Whether this build writes codec-23 streams.
 bool HaveLayer3Encoder() noexcept;
 
+// The stream encoder of settings.Codec over the source: EA-XA (10) or Layer III (23, where the
+// build has libmp3lame). Throws encode::StreamError for what the stream cannot carry and for a
+// codec the build lacks.
+std::unique_ptr<encode::StreamEncoder> MakeStreamEncoder(encode::SampleSource& source,
+                                                         const encode::StreamSettings& settings);
+
+// Codes the file with the codec of job.Stream.Codec. Throws SoundFileError (the input),
+// encode::StreamError (what the stream cannot carry, a codec the build lacks) or io::FileError
+// (the output).
 EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress = {});
 
 } // namespace ea::sound

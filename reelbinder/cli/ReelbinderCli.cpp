@@ -5,6 +5,7 @@
 #include "MuxFiles.h"
 #include "ProgressLine.h"
 #include "WindowTexts.h"
+#include "encode/Layer3Rates.h"
 #include "platform/Console.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
@@ -23,12 +24,19 @@ constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
     "Usage: reelbinder-cli VIDEO.avi [-a AUDIO] [-o OUTPUT.vp6]\n"
+    "                      [--codec 10|23] [--bitrate K]\n"
     "Builds an EA .vp6 movie from an AVI with VP6 (VP60) video and, with -a, an EA audio stream\n"
     "file with a GSTR header (.asf/.dat): each frame is followed by the next audio chunk.\n"
     "  -a AUDIO    the audio stream file, or a sound file (WAV, AIFF, FLAC, Ogg, MP3) that is\n"
     "              encoded on the way, one chunk per frame; without it the movie has no sound\n"
     "  -o OUTPUT   the movie to write; without it the video's name with its last four\n"
     "              characters replaced by .vp6\n"
+    "  --codec C   how a sound file is encoded: 10 (the default): EA-XA; 23: EA Layer III\n"
+    "              through libmp3lame (1 or 2 channels at 8000, 11025, 12000, 16000, 22050,\n"
+    "              24000, 32000, 44100 or 48000 Hz)\n"
+    "  --bitrate K Layer III bit rate in kbit/s: 32 to 320 at 32000 Hz and above, 8 to 160 at\n"
+    "              16000 to 24000 Hz, 8 to 64 below (96 mono, 160 stereo at 32000 Hz and above\n"
+    "              when not given; about 2 bits per sample and channel below)\n"
     "  -h, --help  show this text\n"
     "  --version   show the version\n";
 
@@ -37,6 +45,8 @@ struct Options {
     std::string Video;
     std::optional<std::string> Audio;
     std::optional<std::string> Output;
+    moviemux::SoundCoding Coding;
+    bool CodingGiven = false;
     bool Help = false;
     bool Version = false;
 };
@@ -52,6 +62,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
 {
     Options options;
     bool haveVideo = false;
+    bool bitrateGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -65,6 +76,29 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
                 return std::nullopt;
             }
             (arg == "-a" ? options.Audio : options.Output) = args[++i];
+        } else if (!optionsEnded && (arg == "--codec" || arg == "--bitrate")) {
+            if (i + 1 >= args.size()) {
+                PrintError("reelbinder-cli: " + arg + " needs a value");
+                return std::nullopt;
+            }
+            const std::string& value = args[++i];
+            bool good = false;
+            if (arg == "--codec") {
+                good = value == "10" || value == "23";
+                options.Coding.Codec = value == "23" ? ea::kCodecMpeg : ea::kCodecEAXA;
+            } else {
+                const bool digits = !value.empty() && value.size() <= 3 &&
+                                    value.find_first_not_of("0123456789") == std::string::npos;
+                const int kbps = digits ? std::stoi(value) : 0;
+                good = ea::encode::IsLayer3Bitrate(kbps);
+                options.Coding.Bitrate = good ? kbps : 0;
+                bitrateGiven = true;
+            }
+            if (!good) {
+                PrintError("reelbinder-cli: " + arg + " " + value + " is not understood");
+                return std::nullopt;
+            }
+            options.CodingGiven = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -80,6 +114,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args)
     }
     if (!haveVideo && !options.Help && !options.Version) {
         PrintError("reelbinder-cli: no video file given");
+        return std::nullopt;
+    }
+    if (bitrateGiven && options.Coding.Codec != ea::kCodecMpeg) {
+        PrintError("reelbinder-cli: --bitrate is for --codec 23");
         return std::nullopt;
     }
     return options;
@@ -126,12 +164,12 @@ void Convert(const Options& options, const std::string& output)
     if (!ea::platform::IsTerminal(ea::platform::StandardStream::Error) || ea::platform::IsDumbTerminal()) {
         reelbinder_cli::NoProgress videoProgress;
         reelbinder_cli::NoProgress audioProgress;
-        moviemux::ConvertToMovie(videoProgress, audioProgress, video, audio, movie);
+        moviemux::ConvertToMovie(videoProgress, audioProgress, video, audio, movie, options.Coding);
         return;
     }
     reelbinder_cli::ProgressLine progress(options.Audio.has_value());
     try {
-        moviemux::ConvertToMovie(progress.Video(), progress.Audio(), video, audio, movie);
+        moviemux::ConvertToMovie(progress.Video(), progress.Audio(), video, audio, movie, options.Coding);
     } catch (...) {
         progress.Clear();
         throw;
@@ -156,6 +194,13 @@ int Run(const Options& options)
     if (options.Audio && !moviemux::IsGSTRStream(ea::utf8::ToPath(*options.Audio)) &&
         !moviemux::IsSoundFile(ea::utf8::ToPath(*options.Audio)))
         return Refuse(moviemux::kNotGSTRRefused);
+    // The coding options say how a sound file is encoded; an EA stream is copied as it is.
+    if (options.CodingGiven && !(options.Audio && moviemux::IsSoundFile(ea::utf8::ToPath(*options.Audio))))
+        return Refuse("reelbinder-cli: --codec and --bitrate are for a sound file given with -a, which is "
+                      "encoded on the way");
+    if (options.Coding.Codec == ea::kCodecMpeg && !moviemux::CanEncodeLayer3())
+        return Refuse("reelbinder-cli: codec 23 is not built in: this build has no Layer III encoder (it was made "
+                      "without libmp3lame)");
 
     const std::string output = options.Output.value_or(moviemux::DefaultOutputName(options.Video));
     if (const auto input = moviemux::InputAt(ea::utf8::ToPath(output), ea::utf8::ToPath(options.Video),

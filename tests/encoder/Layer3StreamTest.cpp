@@ -4,6 +4,7 @@
 // itself indifferent to how the MP3 bytes arrive.
 #include "encode/ChunkPacer.h"
 #include "encode/LameEncoder.h"
+#include "encode/Layer3Rates.h"
 #include "encode/Layer3StreamEncoder.h"
 #include "encode/Mp3Repacker.h"
 
@@ -86,16 +87,26 @@ struct Case {
     int Kbps; // 0: the default
     ea::HeaderMarker Marker;
     std::uint32_t FrameRate, FrameScale;
+    unsigned Version; // of the EA frames' header byte: 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
 
 const Case kCases[] = {
-    {"StereoCd25Fps", 2, 44100, 44100 * 2 + 123, 0, ea::HeaderMarker::GSTR, 25, 1},
-    {"Mono32kNtsc", 1, 32000, 32000 + 7, 64, ea::HeaderMarker::PT, 30000, 1001},
-    {"Stereo48kHighRate", 2, 48000, 48000, 320, ea::HeaderMarker::GSTR, 24, 1},
-    {"ShorterThanTheDelay", 2, 44100, 100, 128, ea::HeaderMarker::GSTR, 25, 1},
-    {"EndsOnAGranule", 1, 48000, 576 * 3 - 1105, 0, ea::HeaderMarker::PT, 15, 1},
+    {"StereoCd25Fps", 2, 44100, 44100 * 2 + 123, 0, ea::HeaderMarker::GSTR, 25, 1, 3},
+    {"Mono32kNtsc", 1, 32000, 32000 + 7, 64, ea::HeaderMarker::PT, 30000, 1001, 3},
+    {"Stereo48kHighRate", 2, 48000, 48000, 320, ea::HeaderMarker::GSTR, 24, 1, 3},
+    {"ShorterThanTheDelay", 2, 44100, 100, 128, ea::HeaderMarker::GSTR, 25, 1, 3},
+    {"EndsOnAGranule", 1, 48000, 576 * 3 - 1105, 0, ea::HeaderMarker::PT, 15, 1, 3},
+    // MPEG-2: one granule per frame, 8-bit main_data_begin, 9-bit scalefac_compress.
+    {"Stereo22050Default", 2, 22050, 22050 * 2 + 77, 0, ea::HeaderMarker::GSTR, 25, 1, 2},
+    {"Mono24kLowRate", 1, 24000, 24000 + 3, 32, ea::HeaderMarker::PT, 24, 1, 2},
+    {"Stereo16kTopRate", 2, 16000, 16000, 160, ea::HeaderMarker::GSTR, 30000, 1001, 2},
+    // MPEG-2.5: at 8000 Hz a video frame (320 samples at 25 fps) is shorter than a granule, so
+    // some chunks carry none.
+    {"Mono8kDefault", 1, 8000, 8000 * 2 + 51, 0, ea::HeaderMarker::GSTR, 25, 1, 0},
+    {"Stereo11025", 2, 11025, 11025 + 400, 40, ea::HeaderMarker::PT, 15, 1, 0},
+    {"Stereo12kTopRate", 2, 12000, 12000, 64, ea::HeaderMarker::GSTR, 25, 1, 0},
 };
 
 class Layer3Stream : public testing::TestWithParam<Case> {};
@@ -154,6 +165,14 @@ TEST_P(Layer3Stream, DecodesWithinOneOfMpg123AndFollowsTheFrames)
             EXPECT_LT((total + kStartDelay) * c.FrameRate, due + (kStartDelay + kGranule) * c.FrameRate)
                 << "chunk " << k - 2;
         }
+        if (chunks[k].Payload.size() > 13) {
+            // The first EA frame's header byte: version, the rate's index in that version, mono
+            // or joint stereo.
+            const std::uint8_t h = chunks[k].Payload[13];
+            EXPECT_EQ(h >> 6, c.Version) << "chunk " << k - 2;
+            EXPECT_EQ(ea::encode::kLayer3SampleRates[h >> 6][(h >> 4) & 3u], c.Rate) << "chunk " << k - 2;
+            EXPECT_EQ((h >> 2) & 3u, c.Channels == 1 ? 3u : 1u) << "chunk " << k - 2;
+        }
         ASSERT_EQ(decoder.DecodeChunk(chunks[k].Payload, c.Channels, piece), layer3::EaStreamDecoder::Status::Decoded);
         EXPECT_EQ(piece.size(), n * static_cast<std::size_t>(c.Channels));
         ours.insert(ours.end(), piece.begin(), piece.end());
@@ -194,12 +213,15 @@ TEST(Layer3Stream, RefusesWhatItCannotCarry)
         const Pcm* Samples;
         int Channels, Rate, Kbps;
         std::uint32_t ChunkSamples;
+        const char* Says;
     } cases[] = {
-        {"three channels", &three, 3, 44100, 0, 0},
-        {"22050 Hz (MPEG-2, which the decoder does not read)", &stereo, 2, 22050, 0, 0},
-        {"100 kbit/s", &stereo, 2, 44100, 100, 0},
-        {"8 kbit/s (MPEG-2 only)", &stereo, 2, 44100, 8, 0},
-        {"fixed chunk sizes", &stereo, 2, 44100, 0, 1152},
+        {"three channels", &three, 3, 44100, 0, 0, "1 to 2 channels"},
+        {"20000 Hz", &stereo, 2, 20000, 0, 0, "22050, 24000, 32000"},
+        {"100 kbit/s", &stereo, 2, 44100, 100, 0, "32, 40, 48"},
+        {"8 kbit/s at 44100 Hz (MPEG-2 only)", &stereo, 2, 44100, 8, 0, "(MPEG-1): 32, 40"},
+        {"192 kbit/s at 22050 Hz (MPEG-1 only)", &stereo, 2, 22050, 192, 0, "(MPEG-2): 8, 16"},
+        {"80 kbit/s at 8000 Hz (lame stops at 64)", &stereo, 2, 8000, 80, 0, "(MPEG-2.5): 8, 16, 24, 32, 40, 48, 56 or 64"},
+        {"fixed chunk sizes", &stereo, 2, 44100, 0, 1152, "EA-XA only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -208,8 +230,15 @@ TEST(Layer3Stream, RefusesWhatItCannotCarry)
         settings.Codec = ea::kCodecMpeg;
         settings.Bitrate = c.Kbps;
         settings.ChunkSamples = c.ChunkSamples;
-        EXPECT_THROW(Layer3StreamEncoder(source, settings), ea::encode::StreamError);
+        try {
+            Layer3StreamEncoder encoder(source, settings);
+            ADD_FAILURE() << "not refused";
+        } catch (const ea::encode::StreamError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+        }
     }
+    // The encoder itself refuses a bit rate lame would quietly move to another.
+    EXPECT_THROW(ea::encode::LameEncoder(1, 11025, 96), ea::encode::LameError);
 }
 
 // Granule pacing: the first chunk covers the delay (576 k - 1105), the rest whole granules, the

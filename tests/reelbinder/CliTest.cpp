@@ -107,6 +107,16 @@ const CliCase kCases[] = {
      true, {"clip.avi"}},
     {"OptionWithoutName", WithAvi("VP60"), "DIR/clip.avi -o", 2, "", false, "reelbinder-cli: -o needs a file name\n",
      true, {"clip.avi"}},
+    {"CodecNotUnderstood", WithAvi("VP60"), "DIR/clip.avi --codec 11", 2, "", false,
+     "reelbinder-cli: --codec 11 is not understood\nUsage: ", true, {"clip.avi"}},
+    {"BitrateNotUnderstood", WithAvi("VP60"), "DIR/clip.avi --codec 23 --bitrate 100", 2, "", false,
+     "reelbinder-cli: --bitrate 100 is not understood\nUsage: ", true, {"clip.avi"}},
+    {"BitrateWithoutLayer3", WithAvi("VP60"), "DIR/clip.avi --bitrate 128", 2, "", false,
+     "reelbinder-cli: --bitrate is for --codec 23\nUsage: ", true, {"clip.avi"}},
+    // An EA stream is copied as it is: there is nothing for the coding options to do.
+    {"CodecForAnEaStream", CopySamples, "DIR/clip.avi -a DIR/clip.asf -o DIR/out.vp6 --codec 23", 1, "", false,
+     "reelbinder-cli: --codec and --bitrate are for a sound file given with -a, which is encoded on the way\n", false,
+     {"clip.avi", "clip.asf"}},
 };
 
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.Name; }

@@ -1,12 +1,16 @@
 // Tonesmith's built-in encoder: where sx.exe is not found, "Create" runs it instead of only
 // saying so; the button shows its progress and waits for its end, a message tells the result,
-// and the About window names the encoder that ran. Through a stand-in encoder, and once with the
-// real one on its worker thread.
+// and the About window names the encoder that ran; the button's context menu picks EA-XA or EA
+// Layer III. Through a stand-in encoder, and with the real one on its worker thread.
 #include "ThreadEncoder.h"
 #include "Launcher.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "support/ScriptedSeam.h"
+
+#include "ea/AudioHeader.h"
+#include "ea/Container.h"
+#include "sound/SoundToStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +104,9 @@ void BuiltInTest::missingSxRunsTheBuiltInEncoder()
     ui.ChooseFile(input);
     QTest::mouseClick(form.OpenVideoButton, Qt::LeftButton);
     QCOMPARE(AboutLine(form), QStringLiteral(TONESMITH_ENCODER_LINE));
+    // An encoder without Layer III offers EA-XA only.
+    QVERIFY(form.XaCodecAction->isChecked());
+    QVERIFY(!form.Layer3CodecAction->isEnabled());
 
     QTest::mouseClick(form.ConvertButton, Qt::LeftButton);
     QCOMPARE(builtIn.Runs, (QList<QStringList>{{form.InputEdit->text(), form.OutputEdit->text()}}));
@@ -119,13 +126,18 @@ void BuiltInTest::missingSxRunsTheBuiltInEncoder()
 void BuiltInTest::realEncoderOnItsThread_data()
 {
     QTest::addColumn<bool>("soundInput");
-    QTest::newRow("a WAV file") << true;
-    QTest::newRow("not a sound file") << false;
+    QTest::addColumn<bool>("layer3");
+    QTest::newRow("a WAV file") << true << false;
+    QTest::newRow("not a sound file") << false << false;
+    QTest::newRow("a WAV file as EA Layer III") << true << true;
 }
 
 void BuiltInTest::realEncoderOnItsThread()
 {
     QFETCH(bool, soundInput);
+    QFETCH(bool, layer3);
+    if (layer3 && !ea::sound::HaveLayer3Encoder())
+        QSKIP("this build has no Layer III encoder");
     QTemporaryDir dir;
     const QString input = QDir(dir.path()).filePath("music.wav");
     const QString output = QDir(dir.path()).filePath("music.dat");
@@ -145,6 +157,13 @@ void BuiltInTest::realEncoderOnItsThread()
     QSignalSpy progress(&builtIn, &BuiltInEncoder::Progress);
     ui.ChooseFile(input);
     QTest::mouseClick(form.OpenVideoButton, Qt::LeftButton);
+    // The codec is chosen from the button's context menu.
+    QCOMPARE(form.ConvertButton->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(form.ConvertButton->actions().contains(form.Layer3CodecAction));
+    QVERIFY(form.Layer3CodecAction->isEnabled());
+    if (layer3)
+        form.Layer3CodecAction->trigger();
+    QCOMPARE(form.Layer3CodecAction->isChecked(), layer3);
     QTest::mouseClick(form.ConvertButton, Qt::LeftButton);
     // The click returns at once; the run ends later, on the window's thread.
     QVERIFY(builtIn.Busy());
@@ -158,9 +177,17 @@ void BuiltInTest::realEncoderOnItsThread()
     if (soundInput) {
         QFile out(output);
         QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray head = out.read(12);
-        QCOMPARE(head.left(4), QByteArray("SCHl"));
-        QCOMPARE(head.mid(8, 4), QByteArray("GSTR"));
+        const QByteArray bytes = out.readAll();
+        QVERIFY(bytes.size() > 8);
+        QCOMPARE(bytes.left(4), QByteArray("SCHl"));
+        QCOMPARE(bytes.mid(8, 4), QByteArray("GSTR"));
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        const ea::ChunkHeader head = ea::ChunkHeader::Load(data);
+        QVERIFY(head.size >= 8 && head.size <= static_cast<std::uint32_t>(bytes.size()));
+        const auto format = ea::LoadAudioHeader(std::span(data + 8, head.size - 8));
+        QVERIFY(format.has_value());
+        QCOMPARE(format->Codec, layer3 ? ea::kCodecMpeg : ea::kCodecEAXA);
+        QCOMPARE(format->SampleRate, 22050);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last()[0].toInt(), 100);
     } else {

@@ -109,8 +109,9 @@ TEST(TonesmithCli, FailuresNameTheFileAndLeaveNoOutput)
 }
 
 // --codec 23: Layer III streams that spoolcat decodes to the input's length, in either header
-// form; a rate MPEG-1 does not have is refused naming the file. A build without libmp3lame says
-// that it has no such encoder.
+// form, MPEG-1 and the lower rates' MPEG-2; a bit rate the sound's rate does not have, and a rate
+// Layer III does not have, are refused naming the file and what would do. A build without
+// libmp3lame says that it has no such encoder.
 TEST(TonesmithCli, Layer3Streams)
 {
     NeedSox();
@@ -128,6 +129,8 @@ TEST(TonesmithCli, Layer3Streams)
         {"in.flac out.dat --codec 23 --bitrate 48 --header pt --fps 30000/1001", {1, 32000, 32000},
          std::string("PT\0\0", 4)},
         {"low.wav out.dat --codec 23 --rate 48000 --bitrate 320", {1, 48000, 24000}, "GSTR"},
+        {"low.wav out.dat --codec 23", {1, 22050, 11025}, "GSTR"},
+        {"in.wav out.dat --codec 23 --rate 8000 --bitrate 16", {2, 8000, 16000}, "GSTR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
@@ -142,10 +145,22 @@ TEST(TonesmithCli, Layer3Streams)
         EXPECT_EQ(d.Frames, c.Want.Frames);
     }
     fs::remove(dir / "out.dat");
-    const auto low = Cli("low.wav out.dat --codec 23");
-    EXPECT_EQ(low.ExitCode, 1);
-    EXPECT_NE(low.Err.find("low.wav"), std::string::npos) << low.Err;
-    EXPECT_NE(low.Err.find("32000, 44100 or 48000"), std::string::npos) << low.Err;
+    const struct {
+        std::string Args;
+        std::string Says;
+    } refused[] = {
+        {"low.wav out.dat --codec 23 --bitrate 192", "192 kbit/s is not a bit rate of Layer III at 22050 Hz (MPEG-2): "
+                                                     "8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144 or 160"},
+        {"low.wav out.dat --codec 23 --rate 8000 --bitrate 80", "8000 Hz (MPEG-2.5): 8, 16, 24, 32, 40, 48, 56 or 64"},
+        {"low.wav out.dat --codec 23 --rate 20000", "not 20000 (resample"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Args);
+        const auto r = Cli(c.Args);
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_NE(r.Err.find("low.wav"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    }
 #else
     const auto r = Cli("in.wav out.dat --codec 23");
     EXPECT_EQ(r.ExitCode, 1);
@@ -159,7 +174,8 @@ TEST(TonesmithCli, CommandLinesItDoesNotUnderstand)
     for (const std::string args : {"", "in.wav", "a b c", "in.wav out.dat --quality good", "in.wav out.dat --fps 0",
                                    "in.wav out.dat --fps", "in.wav out.dat --header riff", "in.wav out.dat --revision 4",
                                    "in.wav out.dat --rate 12x", "in.wav out.dat --loud", "in.wav out.dat --codec 11",
-                                   "in.wav out.dat --codec 23 --bitrate 100", "in.wav out.dat --bitrate 128"}) {
+                                   "in.wav out.dat --codec 23 --bitrate 100", "in.wav out.dat --codec 23 --bitrate 4",
+                                   "in.wav out.dat --bitrate 128"}) {
         SCOPED_TRACE(args);
         const auto r = Cli(args);
         EXPECT_EQ(r.ExitCode, 2);

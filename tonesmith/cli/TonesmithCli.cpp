@@ -4,7 +4,7 @@
 #include "sound/SoundError.h"
 #include "sound/SoundToStream.h"
 
-#include "encode/Mp3Repacker.h"
+#include "encode/Layer3Rates.h"
 
 #include "io/FileError.h"
 #include "platform/Console.h"
@@ -37,9 +37,11 @@ constexpr std::string_view kUsage =
     "  --revision N       header revision 0 to 3 (default 3 for gstr, 0 for pt)\n"
     "  --dither           add triangular dither where the file has more than 16 bits\n"
     "  --codec C          10 (the default): EA-XA; 23: EA Layer III through libmp3lame (1 or 2\n"
-    "                     channels at 32000, 44100 or 48000 Hz)\n"
-    "  --bitrate K        Layer III bit rate in kbit/s, 32 to 320 (96 mono, 160 stereo when not\n"
-    "                     given)\n"
+    "                     channels at 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or\n"
+    "                     48000 Hz)\n"
+    "  --bitrate K        Layer III bit rate in kbit/s: 32 to 320 at 32000 Hz and above, 8 to 160\n"
+    "                     at 16000 to 24000 Hz, 8 to 64 below (96 mono, 160 stereo at 32000 Hz and\n"
+    "                     above when not given; about 2 bits per sample and channel below)\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n";
 

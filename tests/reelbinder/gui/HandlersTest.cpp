@@ -8,6 +8,7 @@
 #include "gui/ClassicLook.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -283,11 +284,22 @@ private slots:
     }
 
     // A sound file is taken where the build can encode it: the label says so, and the movie gets
-    // its sound as EA audio chunks, one after each frame.
+    // its sound as EA audio chunks, one after each frame, as EA-XA or, chosen in the context menu
+    // of "GO!", as EA Layer III.
+    void acceptedSoundFile_data()
+    {
+        QTest::addColumn<bool>("layer3");
+        QTest::newRow("EA-XA") << false;
+        QTest::newRow("EA Layer III") << true;
+    }
+
     void acceptedSoundFile()
     {
+        QFETCH(bool, layer3);
         if (!moviemux::CanEncodeSoundFiles())
             QSKIP("this build reads no sound files");
+        if (layer3 && !moviemux::CanEncodeLayer3())
+            QSKIP("this build has no Layer III encoder");
         QByteArray data;
         for (int i = 0; i < 22050; ++i)
             data.append(static_cast<char>(i & 0x7F)).append(static_cast<char>(0));
@@ -314,11 +326,30 @@ private slots:
         QCOMPARE(window.Label("AudioCodecLabel")->text(), QStringLiteral("Codec version: sound file to encode (1 ch, 22050 Hz)"));
         const QString output = window.Edit("OutputEdit")->text();
         QFile::remove(output);
+        auto* layer3Action = window.form.findChild<QAction*>(QStringLiteral("Layer3SoundAction"));
+        QVERIFY(layer3Action != nullptr);
+        QVERIFY(window.Button("ConvertButton")->actions().contains(layer3Action));
+        if (layer3)
+            layer3Action->trigger();
         window.Button("ConvertButton")->click();
         QCOMPARE(window.seam.messages, QStringList{"Convertion complete!"});
         const QStringList chunks = ChunkIds(output);
         QCOMPARE(chunks.mid(0, 4), (QStringList{"MVhd", "SCHl", "MV0K", "SCCl"}));
         QVERIFY(chunks.contains(QStringLiteral("SCDl")));
+        // The codec item 23 (0xA0, one byte) is in the header only when Layer III was chosen.
+        QFile movie(output);
+        QVERIFY(movie.open(QIODevice::ReadOnly));
+        const QByteArray bytes = movie.readAll();
+        const auto le32 = [&bytes](qsizetype at) {
+            return static_cast<qsizetype>(static_cast<quint8>(bytes[at]) | static_cast<quint8>(bytes[at + 1]) << 8 |
+                                          static_cast<quint8>(bytes[at + 2]) << 16 |
+                                          static_cast<quint32>(static_cast<quint8>(bytes[at + 3])) << 24);
+        };
+        const qsizetype header = le32(4); // SCHl follows MVhd
+        QVERIFY(header + 8 <= bytes.size());
+        QCOMPARE(bytes.mid(header, 4), QByteArray("SCHl"));
+        const QByteArray audioHeader = bytes.mid(header, le32(header + 4));
+        QCOMPARE(audioHeader.contains(QByteArray("\xA0\x01\x17", 3)), layer3);
     }
 
     // A file without an upper-case GSTR header is refused: the box is cleared, the audio edit
