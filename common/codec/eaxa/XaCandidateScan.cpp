@@ -40,6 +40,25 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
 }
 
+// The lanes of a trial scan, each trial's history, shift and pair as the vectors load them; the
+// lanes past the trials code nothing of use.
+struct TrialLanes {
+    alignas(64) std::array<std::int32_t, kMaxScanTrials> History{};
+    alignas(64) std::array<std::int32_t, kMaxScanTrials> Down{};  // 20 - shift
+    alignas(64) std::array<std::int32_t, kMaxScanTrials> Pair{};
+
+    void Fill(std::span<const ScanTrial> trials)
+    {
+        Down.fill(20);
+        for (std::size_t t = 0; t < trials.size(); ++t) {
+            const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
+            History[t] = Packed(trials[t].H1, trials[t].H2);
+            Down[t] = 20 - trials[t].Shift % 16;
+            Pair[t] = Packed(k.K1, k.K2);
+        }
+    }
+};
+
 // ---- AVX2: vectors of eight lanes.
 
 constexpr int kNarrow = 8;
@@ -204,26 +223,17 @@ void LeadingGroups(int likelyShift, int& first, int& second)
                                         std::span<const ScanTrial> trials, TrialScan& out) noexcept
 {
     constexpr int kMost = kMaxScanTrials / kNarrow;
-    alignas(32) std::array<std::int32_t, kMaxScanTrials> history{};
-    alignas(32) std::array<std::int32_t, kMaxScanTrials> down{};
-    alignas(32) std::array<std::int32_t, kMaxScanTrials> pair{};
-    for (std::size_t t = 0; t < trials.size(); ++t) {
-        const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
-        history[t] = Packed(trials[t].H1, trials[t].H2);
-        down[t] = 20 - trials[t].Shift % 16;
-        pair[t] = Packed(k.K1, k.K2);
-    }
-    for (std::size_t t = trials.size(); t < kMaxScanTrials; ++t)
-        down[t] = 20;
+    TrialLanes lanes;
+    lanes.Fill(trials);
     const int vectors = static_cast<int>((trials.size() + kNarrow - 1) / kNarrow);
     NarrowLanes w[kMost];
     for (int v = 0; v < kMost; ++v) {
         const auto at = static_cast<std::size_t>(v * kNarrow);
-        w[v].History = _mm256_load_si256(reinterpret_cast<const __m256i*>(&history[at]));
+        w[v].History = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.History[at]));
         w[v].Sum = _mm256_setzero_si256();
-        w[v].Down = _mm256_load_si256(reinterpret_cast<const __m256i*>(&down[at]));
+        w[v].Down = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Down[at]));
         w[v].Step = _mm256_sllv_epi32(_mm256_set1_epi32(1), w[v].Down);
-        w[v].Pair = _mm256_load_si256(reinterpret_cast<const __m256i*>(&pair[at]));
+        w[v].Pair = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Pair[at]));
     }
     for (int i = 0; i < kFrameSamples; ++i) {
         const NarrowStep s = NarrowStepOf(x, valid, i);
@@ -362,25 +372,16 @@ struct WideStep {
                                                       std::span<const ScanTrial> trials, TrialScan& out) noexcept
 {
     constexpr int kMost = kMaxScanTrials / kWide;
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> history{};
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> down{};
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> pair{};
-    for (std::size_t t = 0; t < trials.size(); ++t) {
-        const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
-        history[t] = Packed(trials[t].H1, trials[t].H2);
-        down[t] = 20 - trials[t].Shift % 16;
-        pair[t] = Packed(k.K1, k.K2);
-    }
-    for (std::size_t t = trials.size(); t < kMaxScanTrials; ++t)
-        down[t] = 20;
+    TrialLanes lanes;
+    lanes.Fill(trials);
     WideLanes w[kMost];
     for (int g = 0; g < kMost; ++g) {
         const auto at = static_cast<std::size_t>(g * kWide);
-        w[g].History = _mm512_load_si512(&history[at]);
+        w[g].History = _mm512_load_si512(&lanes.History[at]);
         w[g].Sum = _mm512_setzero_si512();
-        w[g].Down = _mm512_load_si512(&down[at]);
+        w[g].Down = _mm512_load_si512(&lanes.Down[at]);
         w[g].Step = _mm512_sllv_epi32(_mm512_set1_epi32(1), w[g].Down);
-        w[g].Pair = _mm512_load_si512(&pair[at]);
+        w[g].Pair = _mm512_load_si512(&lanes.Pair[at]);
     }
     const auto codesAt = [&](int i, int g) { return &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(g * kWide)]; };
     if (trials.size() > static_cast<std::size_t>(kWide)) {
