@@ -435,6 +435,10 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         // The beam over the codes of the best pair/shift choices, from the cheapest state.
         std::array<BeamEnd, kBeamPaths> ends{};
         for (int t = 0; t < (n == 0 ? std::min(top.Count, kRefinedChoices) : 0); ++t) {
+            // A choice whose greedy frame is more than twice as far off as the best one's
+            // seldom hides a better frame: its beam is left out.
+            if (t > 0 && top.Trials[static_cast<std::size_t>(t)].Error > 2 * top.Trials[0].Error)
+                break;
             const int choice = top.Choice[static_cast<std::size_t>(t)];
             const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
             const int paths = BeamFrame(kernel_, x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
