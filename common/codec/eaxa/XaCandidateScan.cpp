@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::int32_t kErrorClip = 8757;
 // How often (in samples) the scan checks whether a vector can be given up on.
-constexpr int kCheckEvery = 4;
+constexpr int kCheckEvery = 2;
 
 // A lane's history as one 32-bit word: the last sample in the low half, the one before in the high
 // half, so that one multiply-add of 16-bit pairs makes the prediction.
