@@ -1,6 +1,7 @@
 // The beam over the codes. Each sample's candidates are worked out one at a time, or eight side
-// by side with AVX2 where the processor has it (x86, not on Windows, as for the pair and shift
-// scan); the ranking and the choice of paths are the same code in both.
+// by side with AVX2 (and ranked in one register with AVX-512) where the processor has it (x86,
+// not on Windows, as for the pair and shift scan); the ranking is the same in every way, and the
+// choice of paths is the same code.
 #include "codec/eaxa/XaBeam.h"
 
 #include <algorithm>
@@ -9,6 +10,12 @@
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
 #define EAXA_BEAM_AVX2 1
+// GCC 12's AVX-512 headers fill the unused merge operand of unmasked instructions with an
+// undefined value, which its uninitialised-use check then reports wherever they are inlined.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
@@ -74,6 +81,7 @@ inline void SortEight(std::array<std::uint64_t, 8>& k)
             out.Key[c] = allowed ? static_cast<std::uint64_t>(error) << 3 | c : kNone;
         }
     }
+    SortEight(out.Key);
 }
 
 #ifdef EAXA_BEAM_AVX2
@@ -88,9 +96,10 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
 // The beam's eight candidates: lane c holds candidate c (path c / 2, the code below or above).
 // The squared errors are made 64 bits wide by multiplying the even and the odd lanes apart, which
 // splits the candidates into those below (even) and above (odd), four paths each.
-[[gnu::target("avx2")]] inline void BeamStepAvx2(const BeamPaths& paths, XACoefficients k, int shift,
-                                                                    std::int32_t want, bool scored, std::int64_t bound,
-                                                                    BeamCandidates& out)
+// The keys come back in two registers, below and above, for the caller to rank.
+[[gnu::target("avx2")]] inline void BeamKeysAvx2(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want,
+                                                 bool scored, std::int64_t bound, BeamCandidates& out, __m256i& keysBelow,
+                                                 __m256i& keysAbove)
 {
     const __m128i down = _mm_cvtsi32_si128(20 - shift);
     // Each path's history in two lanes. Put together in a register from the four values: they were
@@ -119,10 +128,64 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
     const __m256i none = _mm256_set1_epi64x(-1);
     const __m256i keyBelow = _mm256_or_si256(_mm256_slli_epi64(errorBelow, 3), _mm256_setr_epi64x(0, 2, 4, 6));
     const __m256i keyAbove = _mm256_or_si256(_mm256_slli_epi64(errorAbove, 3), _mm256_setr_epi64x(1, 3, 5, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out.Key[0]), _mm256_blendv_epi8(none, keyBelow, keepBelow));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out.Key[4]), _mm256_blendv_epi8(none, keyAbove, keepAbove));
+    keysBelow = _mm256_blendv_epi8(none, keyBelow, keepBelow);
+    keysAbove = _mm256_blendv_epi8(none, keyAbove, keepAbove);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.Value.data()), value);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.Code.data()), code);
+}
+
+// The candidates ranked, for AVX2: the keys sorted by the network above.
+[[gnu::target("avx2")]] inline void BeamStepAvx2(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want,
+                                                 bool scored, std::int64_t bound, BeamCandidates& out)
+{
+    __m256i below;
+    __m256i above;
+    BeamKeysAvx2(paths, k, shift, want, scored, bound, out, below, above);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out.Key[0]), below);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out.Key[4]), above);
+    SortEight(out.Key);
+}
+
+// One layer of the bitonic network that sorts eight keys in one register: lane i meets lane
+// i ^ distance, and keeps the smaller where its block of `block` lanes sorts upwards and it is
+// the pair's lower lane, or sorts downwards and it is the upper one.
+constexpr std::uint8_t KeepSmaller(int block, int distance)
+{
+    std::uint8_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+        const bool upwards = (i & block) == 0;
+        const bool lower = (i & distance) == 0;
+        if (upwards == lower)
+            mask = static_cast<std::uint8_t>(mask | 1 << i);
+    }
+    return mask;
+}
+
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i BitonicLayer(__m512i v, __m512i partnerIndex, __mmask8 keepSmaller)
+{
+    const __m512i partner = _mm512_permutexvar_epi64(partnerIndex, v);
+    return _mm512_mask_blend_epi64(keepSmaller, _mm512_max_epu64(v, partner), _mm512_min_epu64(v, partner));
+}
+
+// The candidates ranked, for AVX-512: the eight keys sorted in one register by a bitonic network
+// of six layers, the same order as the network above gives.
+[[gnu::target("avx512f")]] inline void BeamStepAvx512(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want,
+                                                      bool scored, std::int64_t bound, BeamCandidates& out)
+{
+    __m256i below;
+    __m256i above;
+    BeamKeysAvx2(paths, k, shift, want, scored, bound, out, below, above);
+    __m512i keys = _mm512_inserti64x4(_mm512_castsi256_si512(below), above, 1);
+    const __m512i one = _mm512_setr_epi64(1, 0, 3, 2, 5, 4, 7, 6);
+    const __m512i two = _mm512_setr_epi64(2, 3, 0, 1, 6, 7, 4, 5);
+    const __m512i four = _mm512_setr_epi64(4, 5, 6, 7, 0, 1, 2, 3);
+    keys = BitonicLayer(keys, one, KeepSmaller(2, 1));
+    keys = BitonicLayer(keys, two, KeepSmaller(4, 2));
+    keys = BitonicLayer(keys, one, KeepSmaller(4, 1));
+    keys = BitonicLayer(keys, four, KeepSmaller(8, 4));
+    keys = BitonicLayer(keys, two, KeepSmaller(8, 2));
+    keys = BitonicLayer(keys, one, KeepSmaller(8, 1));
+    _mm512_storeu_si512(out.Key.data(), keys);
 }
 
 #endif
@@ -154,8 +217,7 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
         const std::int32_t want = x[static_cast<std::size_t>(i)];
         const bool scored = i < valid;
         Step(*cur, k, shift, want, scored, bound, step);
-        auto& key = step.Key;
-        SortEight(key);
+        const auto& key = step.Key;
         auto& stepCodes = codes[static_cast<std::size_t>(i)];
         auto& stepParent = parent[static_cast<std::size_t>(i)];
         int nextCount = 0;
@@ -207,6 +269,14 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
 {
     return Beam<BeamStepAvx2>(x, valid, pair, shift, h1, h2, bound, ends);
 }
+
+// The same for AVX-512.
+[[gnu::target("avx512f"), gnu::flatten]] int BeamAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair,
+                                                        int shift, std::int32_t h1, std::int32_t h2, std::int64_t bound,
+                                                        std::array<BeamEnd, kBeamPaths>& ends) noexcept
+{
+    return Beam<BeamStepAvx512>(x, valid, pair, shift, h1, h2, bound, ends);
+}
 #endif
 
 } // namespace
@@ -215,7 +285,9 @@ int BeamFrame(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x,
               std::int32_t h1, std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends) noexcept
 {
 #ifdef EAXA_BEAM_AVX2
-    if (kernel == ScanKernel::Avx2 || kernel == ScanKernel::Avx512)
+    if (kernel == ScanKernel::Avx512)
+        return BeamAvx512(x, valid, pair, shift, h1, h2, bound, ends);
+    if (kernel == ScanKernel::Avx2)
         return BeamAvx2(x, valid, pair, shift, h1, h2, bound, ends);
 #else
     (void)kernel;
