@@ -74,6 +74,7 @@ struct NarrowLanes {
 
 struct NarrowStep {
     __m256i Want;
+    __m256i Twice;   // the wanted value x 2
     __m256i Target;  // the wanted value x 256, plus half a step of the final shift
     bool Scored;
 };
@@ -82,7 +83,7 @@ struct NarrowStep {
                                                                          int valid, int i)
 {
     const std::int32_t wanted = x[static_cast<std::size_t>(i)];
-    return {_mm256_set1_epi32(wanted), _mm256_set1_epi32(wanted * 256 + 128), i < valid};
+    return {_mm256_set1_epi32(wanted), _mm256_set1_epi32(wanted * 2), _mm256_set1_epi32(wanted * 256 + 128), i < valid};
 }
 
 // One sample of one vector: the decoder's predictor step in every lane.
@@ -99,12 +100,11 @@ struct NarrowStep {
     const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(base, 8), floor16), ceiling16);
     const __m256i valueUp =
         _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(base, w.Step), 8), floor16), ceiling16);
-    const __m256i e = _mm256_sub_epi32(value, s.Want);
-    const __m256i eUp = _mm256_sub_epi32(valueUp, s.Want);
-    // The code one up where it exists and its value lies nearer. Where the first value lies at or
-    // above the wanted one, the next lies further above, so that case needs no test.
+    // The code one up where it exists and its value lies nearer: valueUp - want < want - value,
+    // that is value + valueUp < 2 x want (where the first value lies at or above the wanted one,
+    // the next lies further above, so that this also says the first lies below).
     const __m256i up =
-        _mm256_and_si256(_mm256_cmpgt_epi32(highest, code), _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), e), eUp));
+        _mm256_and_si256(_mm256_cmpgt_epi32(highest, code), _mm256_cmpgt_epi32(s.Twice, _mm256_add_epi32(value, valueUp)));
     const __m256i chosen = _mm256_blendv_epi8(value, valueUp, up);
     code = _mm256_sub_epi32(code, up);
     w.History = _mm256_blend_epi16(_mm256_slli_epi32(w.History, 16), chosen, 0x55);
@@ -264,6 +264,7 @@ struct WideLanes {
 
 struct WideStep {
     __m512i Want;
+    __m512i Twice;   // the wanted value x 2
     __m512i Target;  // the wanted value x 256, plus half a step of the final shift
     bool Scored;
 };
@@ -282,10 +283,9 @@ struct WideStep {
     const __m512i value = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(base, 8), floor16), ceiling16);
     const __m512i valueUp =
         _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(base, w.Step), 8), floor16), ceiling16);
-    const __m512i e = _mm512_sub_epi32(value, s.Want);
-    const __m512i eUp = _mm512_sub_epi32(valueUp, s.Want);
+    // The code one up where it exists and its value lies nearer (as for AVX2 above).
     const __mmask16 up =
-        _mm512_mask_cmplt_epi32_mask(_mm512_cmplt_epi32_mask(code, highest), eUp, _mm512_sub_epi32(_mm512_setzero_si512(), e));
+        _mm512_mask_cmplt_epi32_mask(_mm512_cmplt_epi32_mask(code, highest), _mm512_add_epi32(value, valueUp), s.Twice);
     const __m512i chosen = _mm512_mask_blend_epi32(up, value, valueUp);
     code = _mm512_mask_add_epi32(code, up, code, _mm512_set1_epi32(1));
     w.History = _mm512_mask_blend_epi16(0x55555555u, _mm512_slli_epi32(w.History, 16), chosen);
@@ -300,7 +300,7 @@ struct WideStep {
                                                                             int valid, int i)
 {
     const std::int32_t wanted = x[static_cast<std::size_t>(i)];
-    return {_mm512_set1_epi32(wanted), _mm512_set1_epi32(wanted * 256 + 128), i < valid};
+    return {_mm512_set1_epi32(wanted), _mm512_set1_epi32(wanted * 2), _mm512_set1_epi32(wanted * 256 + 128), i < valid};
 }
 
 [[gnu::target("avx512f,avx512bw")]] void ScanAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid,
