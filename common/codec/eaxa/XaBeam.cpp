@@ -3,21 +3,11 @@
 // not on Windows, as for the pair and shift scan); the ranking is the same in every way, and the
 // choice of paths is the same code.
 #include "codec/eaxa/XaBeam.h"
+#include "codec/eaxa/XaVectors.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
-
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define EAXA_BEAM_AVX2 1
-// GCC 12's AVX-512 headers fill the unused merge operand of unmasked instructions with an
-// undefined value, which its uninitialised-use check then reports wherever they are inlined.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#endif
 
 namespace eaxa {
 
@@ -84,14 +74,7 @@ inline void SortEight(std::array<std::uint64_t, 8>& k)
     SortEight(out.Key);
 }
 
-#ifdef EAXA_BEAM_AVX2
-
-// A lane's history as one 32-bit word: the last sample in the low half, the one before in the high
-// half, so that one multiply-add of 16-bit pairs makes the prediction.
-constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
-{
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
-}
+#ifdef EAXA_VECTORS
 
 // The beam's eight candidates: lane c holds candidate c (path c / 2, the code below or above).
 // The squared errors are made 64 bits wide by multiplying the even and the odd lanes apart, which
@@ -104,10 +87,10 @@ constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
     const __m128i down = _mm_cvtsi32_si128(20 - shift);
     // Each path's history in two lanes. Put together in a register from the four values: they were
     // just stored one by one, and a wide load of narrow stores waits for them to reach the cache.
-    const __m128i four = _mm_setr_epi32(Packed(paths.H1[0], paths.H2[0]), Packed(paths.H1[1], paths.H2[1]),
-                                        Packed(paths.H1[2], paths.H2[2]), Packed(paths.H1[3], paths.H2[3]));
+    const __m128i four = _mm_setr_epi32(PackedPair(paths.H1[0], paths.H2[0]), PackedPair(paths.H1[1], paths.H2[1]),
+                                        PackedPair(paths.H1[2], paths.H2[2]), PackedPair(paths.H1[3], paths.H2[3]));
     const __m256i histories = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(four), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-    const __m256i prediction = _mm256_madd_epi16(histories, _mm256_set1_epi32(Packed(k.K1, k.K2)));
+    const __m256i prediction = _mm256_madd_epi16(histories, _mm256_set1_epi32(PackedPair(k.K1, k.K2)));
     __m256i below = _mm256_sra_epi32(_mm256_sub_epi32(_mm256_set1_epi32(want * 256 + 128), prediction), down);
     below = _mm256_min_epi32(_mm256_max_epi32(below, _mm256_set1_epi32(-8)), _mm256_set1_epi32(7));
     const __m256i code = _mm256_add_epi32(below, _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1));
@@ -260,8 +243,7 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
     return cur->Count;
 }
 
-
-#ifdef EAXA_BEAM_AVX2
+#ifdef EAXA_VECTORS
 // Flattened: the beam and its steps are compiled into this one function, for AVX2.
 [[gnu::target("avx2"), gnu::flatten]] int BeamAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
                                      std::int32_t h1, std::int32_t h2, std::int64_t bound,
@@ -284,7 +266,7 @@ template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool
 int BeamFrame(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
               std::int32_t h1, std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends) noexcept
 {
-#ifdef EAXA_BEAM_AVX2
+#ifdef EAXA_VECTORS
     if (kernel == ScanKernel::Avx512)
         return BeamAvx512(x, valid, pair, shift, h1, h2, bound, ends);
     if (kernel == ScanKernel::Avx2)

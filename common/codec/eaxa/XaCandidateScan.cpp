@@ -4,41 +4,23 @@
 // the last two samples, the code below the wanted value, the decoded value of that code and of
 // the next one up, each clamped to 16 bits, the nearer one kept.
 //
-// The scan is built for x86 processors with AVX-512 or AVX2 and chosen at run time. It is left
-// out on Windows, whose 64-bit calling convention does not align the stack for the spills of
-// such vectors in the compilers we build with.
+// The scan uses AVX-512 or AVX2, whichever the processor has, where the build has vector code
+// (XaVectors.h).
 #include "codec/eaxa/XaCandidateScan.h"
+#include "codec/eaxa/XaVectors.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define EAXA_CANDIDATE_SCAN 1
-// GCC 12's AVX-512 headers fill the unused merge operand of unmasked instructions with an
-// undefined value, which its uninitialised-use check then reports wherever they are inlined.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#endif
-
 namespace eaxa {
 
-#ifdef EAXA_CANDIDATE_SCAN
+#ifdef EAXA_VECTORS
 
 namespace {
 
 constexpr std::int32_t kErrorClip = 8757;
 // How often (in samples) the scan checks whether a vector can be given up on.
 constexpr int kCheckEvery = 2;
-
-// A lane's history as one 32-bit word: the last sample in the low half, the one before in the high
-// half, so that one multiply-add of 16-bit pairs makes the prediction.
-constexpr std::int32_t Packed(std::int32_t low, std::int32_t high)
-{
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | static_cast<std::uint32_t>(high) << 16);
-}
 
 // The lanes of a trial scan, each trial's history, shift and pair as the vectors load them; the
 // lanes past the trials code nothing of use.
@@ -52,9 +34,9 @@ struct TrialLanes {
         Down.fill(20);
         for (std::size_t t = 0; t < trials.size(); ++t) {
             const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
-            History[t] = Packed(trials[t].H1, trials[t].H2);
+            History[t] = PackedPair(trials[t].H1, trials[t].H2);
             Down[t] = 20 - trials[t].Shift % 16;
-            Pair[t] = Packed(k.K1, k.K2);
+            Pair[t] = PackedPair(k.K1, k.K2);
         }
     }
 };
@@ -145,13 +127,13 @@ void LeadingGroups(int likelyShift, int& first, int& second)
                                       std::int32_t h2, int likelyShift, CandidateScan& out) noexcept
 {
     NarrowLanes w[kNarrowVectors];
-    const __m256i pair = _mm256_setr_epi32(Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
-                                           Packed(XACoefTable[2].K1, XACoefTable[2].K2), Packed(XACoefTable[3].K1, XACoefTable[3].K2),
-                                           Packed(XACoefTable[0].K1, XACoefTable[0].K2), Packed(XACoefTable[1].K1, XACoefTable[1].K2),
-                                           Packed(XACoefTable[2].K1, XACoefTable[2].K2), Packed(XACoefTable[3].K1, XACoefTable[3].K2));
+    const __m256i pair = _mm256_setr_epi32(PackedPair(XACoefTable[0].K1, XACoefTable[0].K2), PackedPair(XACoefTable[1].K1, XACoefTable[1].K2),
+                                           PackedPair(XACoefTable[2].K1, XACoefTable[2].K2), PackedPair(XACoefTable[3].K1, XACoefTable[3].K2),
+                                           PackedPair(XACoefTable[0].K1, XACoefTable[0].K2), PackedPair(XACoefTable[1].K1, XACoefTable[1].K2),
+                                           PackedPair(XACoefTable[2].K1, XACoefTable[2].K2), PackedPair(XACoefTable[3].K1, XACoefTable[3].K2));
     for (int v = 0; v < kNarrowVectors; ++v) {
         const int d = 20 - ScanShift(v * kNarrow);
-        w[v].History = _mm256_set1_epi32(Packed(h1, h2));
+        w[v].History = _mm256_set1_epi32(PackedPair(h1, h2));
         w[v].Sum = _mm256_setzero_si256();
         w[v].Down = _mm256_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1);
         w[v].Step = _mm256_sllv_epi32(_mm256_set1_epi32(1), w[v].Down);
@@ -307,12 +289,12 @@ struct WideStep {
                                                     std::int32_t h1, std::int32_t h2, int likelyShift,
                                                     CandidateScan& out) noexcept
 {
-    const __m512i pair = _mm512_set4_epi32(Packed(XACoefTable[3].K1, XACoefTable[3].K2), Packed(XACoefTable[2].K1, XACoefTable[2].K2),
-                                           Packed(XACoefTable[1].K1, XACoefTable[1].K2), Packed(XACoefTable[0].K1, XACoefTable[0].K2));
+    const __m512i pair = _mm512_set4_epi32(PackedPair(XACoefTable[3].K1, XACoefTable[3].K2), PackedPair(XACoefTable[2].K1, XACoefTable[2].K2),
+                                           PackedPair(XACoefTable[1].K1, XACoefTable[1].K2), PackedPair(XACoefTable[0].K1, XACoefTable[0].K2));
     WideLanes w[kWideVectors];
     for (int g = 0; g < kWideVectors; ++g) {
         const int d = 20 - ScanShift(g * kWide);
-        w[g].History = _mm512_set1_epi32(Packed(h1, h2));
+        w[g].History = _mm512_set1_epi32(PackedPair(h1, h2));
         w[g].Sum = _mm512_setzero_si512();
         w[g].Down = _mm512_setr_epi32(d, d, d, d, d - 1, d - 1, d - 1, d - 1, d - 2, d - 2, d - 2, d - 2, d - 3, d - 3, d - 3, d - 3);
         w[g].Step = _mm512_sllv_epi32(_mm512_set1_epi32(1), w[g].Down);

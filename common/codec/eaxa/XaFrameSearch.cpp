@@ -267,7 +267,7 @@ struct XaFrameSearch::Candidate {
     std::int32_t H1;
     std::int32_t H2;
     std::uint8_t Header;      // ADPCM header byte, or kPcmEscape
-    const PackedCodes* Codes;      // ADPCM codes
+    const PackedCodes* Codes; // ADPCM codes
     const std::int16_t* Raw;  // the 28 samples of a plain frame
 };
 

@@ -31,7 +31,6 @@ struct CodedFrame {
     std::span<const std::uint8_t> View() const noexcept { return {Bytes.data(), Size}; }
 };
 
-
 // Decodes one frame as the decoder does, from and into the history; returns its 28 samples.
 std::array<std::int16_t, kFrameSamples> DecodeFrame(const CodedFrame& frame, XAHistorySlot& history) noexcept;
 
