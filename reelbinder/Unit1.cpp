@@ -10,7 +10,6 @@
 #include "gui/Widgets.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -206,19 +205,14 @@ void TForm1::CreateButtons()
 // of "GO!", so that the window keeps its controls and texts. An EA audio stream is copied as it is.
 void TForm1::CreateSoundCodingMenu()
 {
-    auto* codings = new QActionGroup(this);
-    XaSoundAction = new QAction(QStringLiteral("Sound files as EA-XA ADPCM"), codings);
-    Layer3SoundAction = new QAction(QStringLiteral("Sound files as EA Layer III (MP3)"), codings);
-    XaSoundAction->setObjectName(QStringLiteral("XaSoundAction"));
-    Layer3SoundAction->setObjectName(QStringLiteral("Layer3SoundAction"));
-    for (QAction* action : {XaSoundAction, Layer3SoundAction})
-        action->setCheckable(true);
-    XaSoundAction->setChecked(true);
+    const QList<QAction*> codings = widgets::AddChoiceMenu(
+        *ConvertButton,
+        {{"XaSoundAction", QStringLiteral("Sound files as EA-XA ADPCM"), [this] { soundCoding_.Codec = ea::kCodecEAXA; }},
+         {"Layer3SoundAction", QStringLiteral("Sound files as EA Layer III (MP3)"), [this] { soundCoding_.Codec = ea::kCodecMpeg; }}},
+        0);
+    XaSoundAction = codings[0];
+    Layer3SoundAction = codings[1];
     Layer3SoundAction->setEnabled(moviemux::CanEncodeLayer3());
-    connect(XaSoundAction, &QAction::triggered, this, [this] { soundCoding_.Codec = ea::kCodecEAXA; });
-    connect(Layer3SoundAction, &QAction::triggered, this, [this] { soundCoding_.Codec = ea::kCodecMpeg; });
-    ConvertButton->addActions(codings->actions());
-    ConvertButton->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TForm1::CreateInformationGroups()

@@ -10,7 +10,6 @@
 #include "gui/Widgets.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -95,20 +94,14 @@ TForm1::TForm1(UiSeam& ui, Launcher& launcher, BuiltInEncoder* builtIn, QWidget*
 // controls and size. sx.exe, where it is found, decides for itself.
 void TForm1::AddCodecMenu()
 {
-    auto* codecs = new QActionGroup(this);
-    XaCodecAction = new QAction(QStringLiteral("Built-in encoder: EA-XA ADPCM"), codecs);
-    Layer3CodecAction = new QAction(QStringLiteral("Built-in encoder: EA Layer III (MP3)"), codecs);
-    XaCodecAction->setObjectName(QStringLiteral("XaCodecAction"));
-    Layer3CodecAction->setObjectName(QStringLiteral("Layer3CodecAction"));
-    for (QAction* action : {XaCodecAction, Layer3CodecAction})
-        action->setCheckable(true);
-    XaCodecAction->setChecked(BuiltIn->Codec() != 23);
-    Layer3CodecAction->setChecked(BuiltIn->Codec() == 23);
+    const QList<QAction*> codecs = widgets::AddChoiceMenu(
+        *ConvertButton,
+        {{"XaCodecAction", QStringLiteral("Built-in encoder: EA-XA ADPCM"), [this] { BuiltIn->SetCodec(10); }},
+         {"Layer3CodecAction", QStringLiteral("Built-in encoder: EA Layer III (MP3)"), [this] { BuiltIn->SetCodec(23); }}},
+        BuiltIn->Codec() == 23 ? 1 : 0);
+    XaCodecAction = codecs[0];
+    Layer3CodecAction = codecs[1];
     Layer3CodecAction->setEnabled(BuiltIn->CanLayer3());
-    connect(XaCodecAction, &QAction::triggered, this, [this] { BuiltIn->SetCodec(10); });
-    connect(Layer3CodecAction, &QAction::triggered, this, [this] { BuiltIn->SetCodec(23); });
-    ConvertButton->addActions(codecs->actions());
-    ConvertButton->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TForm1::OpenVideoButtonClick()

@@ -3,6 +3,8 @@
 
 #include "gui/ClassicLook.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QGroupBox>
 #include <QToolButton>
 
@@ -40,6 +42,22 @@ QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::Accep
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setNameFilters(nameFilters);
     return dialog;
+}
+
+QList<QAction*> AddChoiceMenu(QWidget& button, std::initializer_list<MenuChoice> choices, int checked)
+{
+    auto* group = new QActionGroup(&button);
+    int index = 0;
+    for (const MenuChoice& choice : choices) {
+        auto* action = new QAction(choice.Caption, group);
+        action->setObjectName(QString::fromLatin1(choice.Name));
+        action->setCheckable(true);
+        action->setChecked(index++ == checked);
+        QObject::connect(action, &QAction::triggered, &button, choice.Picked);
+    }
+    button.addActions(group->actions());
+    button.setContextMenuPolicy(Qt::ActionsContextMenu);
+    return group->actions();
 }
 
 } // namespace widgets

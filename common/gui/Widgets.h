@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QList>
 #include <QLabel>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
+
+class QAction;
 class QGroupBox;
 class QToolButton;
 class QWidget;
@@ -51,5 +56,16 @@ enum class FilterPatterns { Shown, Hidden };
 // A Qt (not native) file dialog that opens an existing file, or saves to any name.
 QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
                            const QStringList& nameFilters, FilterPatterns patterns = FilterPatterns::Shown);
+
+// One of a set of choices, offered on a button's context menu (a right click), so that a window can
+// offer a setting without a control of its own: checkable actions in one group, each named for
+// the tests and calling its function when picked; the one at index `checked` starts checked.
+// Returns the actions in the order given.
+struct MenuChoice {
+    const char* Name;
+    QString Caption;
+    std::function<void()> Picked;
+};
+QList<QAction*> AddChoiceMenu(QWidget& button, std::initializer_list<MenuChoice> choices, int checked);
 
 } // namespace widgets
