@@ -1,6 +1,7 @@
 #include "sound/Pcm16.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ea::sound {
 
@@ -24,18 +25,25 @@ inline double RoundNearest(double v)
     return (v + kShifter) - kShifter;
 }
 
+// Clips to the 16-bit range. A value that is no number (a damaged float file) becomes silence:
+// converted as it is it would give no defined sample.
+inline double Clip16(double v)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, -32768.0, 32767.0);
+}
+
 } // namespace
 
 void Pcm16::Convert(std::span<const double> in, std::span<std::int16_t> out)
 {
     if (!dither_) {
         for (std::size_t i = 0; i < in.size(); ++i)
-            out[i] = static_cast<std::int16_t>(RoundNearest(std::clamp(in[i] * 32768.0, -32768.0, 32767.0)));
+            out[i] = static_cast<std::int16_t>(RoundNearest(Clip16(in[i] * 32768.0)));
         return;
     }
     for (std::size_t i = 0; i < in.size(); ++i) {
         const double v = in[i] * 32768.0 + (Uniform() - Uniform());
-        out[i] = static_cast<std::int16_t>(RoundNearest(std::clamp(v, -32768.0, 32767.0)));
+        out[i] = static_cast<std::int16_t>(RoundNearest(Clip16(v)));
     }
 }
 

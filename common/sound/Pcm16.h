@@ -1,7 +1,8 @@
 // Samples in -1 ... 1 to 16-bit: scaled by 32768, rounded to the nearest value (ties to even),
-// clipped to -32768 ... 32767. With dither, triangular noise of one step either way (two uniform
-// values subtracted) is added before rounding, which turns the rounding error of a finer source
-// into steady noise instead of distortion that follows the signal.
+// clipped to -32768 ... 32767 (a value that is no number gives 0). With dither, triangular noise
+// of one step either way (two uniform values subtracted) is added before rounding, which turns
+// the rounding error of a finer source into steady noise instead of distortion that follows the
+// signal.
 #pragma once
 
 #include <cstdint>

@@ -98,7 +98,9 @@ TEST(SoundInput, SamplesOfEveryKindRoundToTheNearest16BitValue)
         {"24-bit", Wav(1, 1, 48000, 24, Ints({0x80, 0x180, 0x17F, -0x80, -0x181, 0x7FFFFF, -0x800000}, 3)),
          {0, 2, 1, 0, -2, 32767, -32768}, false},
         {"32-bit", Wav(1, 1, 48000, 32, Ints({0x00008000, 0x00018000, 0x7FFFFFFF, -0x7FFFFFFF - 1}, 4)), {0, 2, 32767, -32768}, false},
-        {"float", Wav(3, 1, 44100, 32, Floats({0.5f, -0.5f, 1.5f, -1.5f, 0.25f / 32768})), {16384, -16384, 32767, -32768, 0}, false},
+        // Out of range clipped; infinities and values that are no number (a damaged file) too.
+        {"float", Wav(3, 1, 44100, 32, Floats({0.5f, -0.5f, 1.5f, -1.5f, 0.25f / 32768, INFINITY, -INFINITY, NAN})),
+         {16384, -16384, 32767, -32768, 0, 32767, -32768, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
