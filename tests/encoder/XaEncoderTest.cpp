@@ -4,6 +4,7 @@
 #include "codec/eaxa/XaEncoder.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
+#include "codec/eaxa/XaBeam.h"
 #include "ea/Container.h"
 #include "support/Files.h"
 
@@ -252,6 +253,89 @@ TEST(XaEncoder, VectorKernelsPickTheSameFramesAsOneAtATime)
     }
     if (!ran)
         GTEST_SKIP() << "this processor runs no vector kernel";
+}
+
+// The side-by-side beams: every path a lane reports decodes, through the decoder's own frame step,
+// to the error and end history reported for it; no two paths of a lane end in the same history;
+// every kernel reports the same paths in the same slots. The lanes start from histories at and
+// near both ends of the range, with every pair and shifts from 0 to 15, on sound quiet and loud
+// enough to reach the error cap, in whole frames and a partial one.
+TEST(XaEncoder, BeamPathsDecodeToWhatTheBeamReports)
+{
+    using eaxa::BeamLane;
+    using eaxa::ScanKernel;
+    const std::vector<BeamLane> lanes = [] {
+        std::vector<BeamLane> l;
+        const std::int16_t histories[][2] = {{0, 0}, {1200, -900}, {32767, 32767}, {-32768, 32767}, {-5, 3}, {20000, -20000}};
+        for (std::size_t n = 0; n < 21; ++n)
+            l.push_back({histories[n % 6][0], histories[n % 6][1], static_cast<std::uint8_t>(n % 4), static_cast<std::uint8_t>(n < 19 ? n % 10 : 6 + 3 * (n - 18))});
+        return l;
+    }();
+    const auto traced = [](const eaxa::BeamLanesResult& beams, std::size_t lane, int slot) {
+        std::array<eaxa::PackedCodes, 1> codes{};
+        const eaxa::BeamPath path{static_cast<int>(lane), slot};
+        eaxa::TraceBeamCodes(beams, std::span(&path, 1), codes);
+        return codes[0];
+    };
+    // Each sound with the fewest paths below the error cap it must give: the loud ones put most
+    // lanes at the cap.
+    const std::pair<const char*, std::size_t> sounds[] = {{"chord", 22}, {"noise", 1}, {"loud noise", 1}, {"extremes", 1}};
+    for (const auto& [kind, least] : sounds) {
+        const Pcm pcm = Signal(kind, 1, 28 * 3);
+        for (int valid : {28, 11}) {
+            SCOPED_TRACE(std::string(kind) + " valid " + std::to_string(valid));
+            const auto x = std::span(pcm).subspan<28, 28>();
+            eaxa::BeamLanesResult reference{};
+            eaxa::BeamLanes(ScanKernel::OneAtATime, x, valid, lanes, reference);
+            std::size_t paths = 0;
+            for (std::size_t l = 0; l < lanes.size(); ++l) {
+                for (int slot = 0; slot < eaxa::kBeamPaths; ++slot) {
+                    const auto s = static_cast<std::size_t>(slot);
+                    if (reference.Error[s][l] >= eaxa::kBeamErrorCap)
+                        continue;
+                    ++paths;
+                    const eaxa::PackedCodes codes = traced(reference, l, slot);
+                    std::array<std::uint8_t, eaxa::kAdpcmFrameBytes> frame{};
+                    frame[0] = static_cast<std::uint8_t>(lanes[l].Pair << 4 | lanes[l].Shift);
+                    std::copy(codes.begin(), codes.end(), frame.begin() + 1);
+                    eaxa::XAHistorySlot history{lanes[l].H1, lanes[l].H2};
+                    const auto decoded = eaxa::DecodeOneFrame(frame.data(), history);
+                    std::int64_t error = 0;
+                    for (int i = 0; i < valid; ++i) {
+                        const std::int64_t e = decoded[static_cast<std::size_t>(i)] - x[static_cast<std::size_t>(i)];
+                        error += e * e;
+                    }
+                    EXPECT_EQ(error, reference.Error[s][l]) << "lane " << l << " slot " << slot;
+                    EXPECT_EQ(history.History1, reference.H1[s][l]) << "lane " << l << " slot " << slot;
+                    EXPECT_EQ(history.History2, reference.H2[s][l]) << "lane " << l << " slot " << slot;
+                    for (int other = 0; other < slot; ++other) {
+                        const auto o = static_cast<std::size_t>(other);
+                        EXPECT_FALSE(reference.Error[o][l] < eaxa::kNoBeamPath && reference.H1[o][l] == reference.H1[s][l] &&
+                                     reference.H2[o][l] == reference.H2[s][l])
+                            << "lane " << l << " slots " << other << " and " << slot;
+                    }
+                }
+            }
+            EXPECT_GE(paths, least);
+            for (const ScanKernel kernel : {ScanKernel::Avx2, ScanKernel::Avx512}) {
+                if (!eaxa::ScanKernelRuns(kernel))
+                    continue;
+                eaxa::BeamLanesResult vector{};
+                eaxa::BeamLanes(kernel, x, valid, lanes, vector);
+                for (int slot = 0; slot < eaxa::kBeamPaths; ++slot) {
+                    const auto s = static_cast<std::size_t>(slot);
+                    for (std::size_t l = 0; l < lanes.size(); ++l) {
+                        ASSERT_EQ(vector.Error[s][l], reference.Error[s][l]) << "kernel " << int(kernel) << " lane " << l;
+                        if (reference.Error[s][l] == eaxa::kNoBeamPath)
+                            continue;
+                        ASSERT_EQ(vector.H1[s][l], reference.H1[s][l]) << "kernel " << int(kernel) << " lane " << l;
+                        ASSERT_EQ(vector.H2[s][l], reference.H2[s][l]) << "kernel " << int(kernel) << " lane " << l;
+                        ASSERT_EQ(traced(vector, l, slot), traced(reference, l, slot)) << "kernel " << int(kernel) << " lane " << l;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(XaEncoder, RefusesSettingsOutOfRange)

@@ -1,280 +1,344 @@
-// The beam over the codes. Each sample's candidates are worked out one at a time, or eight side
-// by side with AVX2 (and ranked in one register with AVX-512) where the processor has it (x86,
-// not on Windows, as for the pair and shift scan); the ranking is the same in every way, and the
-// choice of paths is the same code.
+// The beams side by side. One template holds the beam's arithmetic, written for "lanes": one lane
+// at a time, eight in AVX2 registers or sixteen in AVX-512 registers (x86, where the build has
+// vector code, XaVectors.h). Each lane keeps its kBeamPaths paths in slots; at every sample the
+// eight candidates (the code below and above from each slot) are ranked by a fixed network of
+// exchanges, so that all lane widths keep the same paths in the same slots.
 #include "codec/eaxa/XaBeam.h"
 #include "codec/eaxa/XaVectors.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
+
+#if defined(EAXA_VECTORS) && !defined(__clang__)
+// The beam template below hands vectors to the lane arithmetic, compiled for AVX2 or AVX-512;
+// GCC warns of the calling convention of such calls from code built for neither, but every one of
+// them is inlined into the flattened kernels at the end, which are built for the vectors.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace eaxa {
 
 namespace {
 
-// The paths of the beam: each one's error so far and the decoder's history at its end.
-struct BeamPaths {
-    std::array<std::int64_t, kBeamPaths> Error{};
-    std::array<std::int32_t, kBeamPaths> H1{};
-    std::array<std::int32_t, kBeamPaths> H2{};
-    int Count = 0;
-};
+// A candidate's key: its error (at most kBeamErrorCap) times 8 plus where it came from (the slot
+// x 2, plus 1 for the code above), so that no two candidates of a lane rank equal. An empty slot
+// holds kNoKey, above every key.
+constexpr std::int32_t kNoKey = 0x7FFFFFFF;
+static_assert(kNoKey >> 3 == kNoBeamPath && (kBeamErrorCap << 3 | 7) < kNoKey);
+// Each sample's error is taken as at most this, so that its square stays below 2^28: a sample so
+// far off puts its path at the cap anyway.
+constexpr std::int32_t kErrorClip = 16383;
+static_assert(kErrorClip * kErrorClip < (1 << 28) && std::int64_t{kErrorClip + 1} * (kErrorClip + 1) > kBeamErrorCap);
 
-// The candidates of one sample: from each path, the code below the wanted value and the one above
-// it. Candidate c = 2 x path + (0 below, 1 above).
-struct BeamCandidates {
-    // Error << 3 | c, or all ones for a candidate that does not exist or passes the bound.
-    std::array<std::uint64_t, 2 * kBeamPaths> Key;
-    std::array<std::int32_t, 2 * kBeamPaths> Value;
-    std::array<std::int32_t, 2 * kBeamPaths> Code;
-};
+// Sorts four keys (with their histories) by five exchanges.
+constexpr std::array<std::pair<int, int>, 5> kSortFour{{{0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}}};
+// The slot pairs checked for twins (paths of the same history, whose futures are the same).
+constexpr std::array<std::pair<int, int>, 6> kSlotPairs{{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
 
-// Orders a and b so that a is the smaller, without a branch.
-inline void Order(std::uint64_t& a, std::uint64_t& b)
-{
-    const std::uint64_t low = std::min(a, b);
-    b = std::max(a, b);
-    a = low;
-}
+// The lanes' settings as the kernels load them: the history and the pair as two 16-bit halves,
+// and 20 - shift, the distance a code is shifted by. Lanes past the last code nothing of use.
+struct LaneSetup {
+    alignas(64) std::array<std::int32_t, kMaxBeamLanes> History{};
+    alignas(64) std::array<std::int32_t, kMaxBeamLanes> Pair{};
+    alignas(64) std::array<std::int32_t, kMaxBeamLanes> Down{};
 
-// Sorts eight keys with a fixed network of 19 exchanges: the beam's ranking of its candidates,
-// free of the mispredicted branches that inserting them one by one costs.
-inline void SortEight(std::array<std::uint64_t, 8>& k)
-{
-    constexpr std::array<std::array<std::uint8_t, 2>, 19> kNetwork{{{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
-                                                                    {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
-                                                                    {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}}};
-#pragma GCC unroll 19
-    for (const auto& [a, b] : kNetwork)
-        Order(k[a], k[b]);
-}
-
-// The beam's candidates of one sample, one at a time: what the vector kernels work out side by side.
-[[gnu::always_inline]] inline void BeamStep(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want, bool scored, std::int64_t bound,
-              BeamCandidates& out)
-{
-    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
-    out.Key.fill(kNone);
-    for (int b = 0; b < paths.Count; ++b) {
-        const auto p = static_cast<std::size_t>(b);
-        const std::int32_t below = CodeBelow(want, paths.H1[p], paths.H2[p], k, shift);
-        for (int j = 0; j < 2; ++j) {
-            const auto c = static_cast<std::size_t>(2 * b + j);
-            std::int32_t a1 = paths.H1[p];
-            std::int32_t a2 = paths.H2[p];
-            out.Code[c] = below + j;
-            out.Value[c] = DecodeNibble(static_cast<std::uint32_t>(out.Code[c] & 0x0F), shift, k, a1, a2);
-            const std::int32_t e = out.Value[c] - want;
-            const std::int64_t error = paths.Error[p] + (scored ? std::int64_t{e} * e : 0);
-            const bool allowed = out.Code[c] <= 7 && error <= bound;
-            out.Key[c] = allowed ? static_cast<std::uint64_t>(error) << 3 | c : kNone;
+    explicit LaneSetup(std::span<const BeamLane> lanes)
+    {
+        Down.fill(20);
+        for (std::size_t n = 0; n < lanes.size(); ++n) {
+            const XACoefficients k = XACoefTable[lanes[n].Pair % 4u];
+            History[n] = PackedPair(lanes[n].H1, lanes[n].H2);
+            Pair[n] = PackedPair(k.K1, k.K2);
+            Down[n] = 20 - lanes[n].Shift % 16;
         }
     }
-    SortEight(out.Key);
-}
+};
+
+// ---- The lane arithmetic: one lane in plain integers.
+
+struct OneLane {
+    static constexpr int kWidth = 1;
+    using V = std::int32_t;
+    using M = bool;
+
+    static V Set(std::int32_t v) { return v; }
+    static V Load(const std::int32_t* p) { return *p; }
+    static void Store(std::int32_t* p, V v) { *p = v; }
+    static void StoreBytes(void* p, V v) { *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(v); }
+    static V Add(V a, V b) { return a + b; }
+    static V Sub(V a, V b) { return a - b; }
+    static V Min(V a, V b) { return std::min(a, b); }
+    static V Max(V a, V b) { return std::max(a, b); }
+    static V Abs(V a) { return a < 0 ? -a : a; }
+    static V Clamp16(V a) { return std::clamp(a, -32768, 32767); }
+    static V Or(V a, V b) { return a | b; }
+    static V ShiftLeft(V a, V n) { return static_cast<V>(static_cast<std::uint32_t>(a) << n); }
+    static V ShiftRight(V a, V n) { return a >> n; }
+    template <int n>
+    static V ShiftLeftBy(V a) { return static_cast<V>(static_cast<std::uint32_t>(a) << n); }
+    template <int n>
+    static V ShiftRightBy(V a) { return a >> n; }
+    // The products of the two 16-bit halves, added.
+    static V MultiplyPairs(V a, V b)
+    {
+        return static_cast<V>(std::int64_t{static_cast<std::int16_t>(a)} * static_cast<std::int16_t>(b) +
+                              std::int64_t{static_cast<std::int16_t>(a >> 16)} * static_cast<std::int16_t>(b >> 16));
+    }
+    // low's low half and high's high half.
+    static V Join(V low, V high) { return static_cast<V>((static_cast<std::uint32_t>(low) & 0xFFFFu) | (static_cast<std::uint32_t>(high) & 0xFFFF0000u)); }
+    static M Greater(V a, V b) { return a > b; }
+    static M Equal(V a, V b) { return a == b; }
+    static M Either(M a, M b) { return a || b; }
+    static M Both(M a, M b) { return a && b; }
+    static M OnlyFirst(M a, M b) { return a && !b; }
+    static V Select(M m, V ifNot, V ifSo) { return m ? ifSo : ifNot; }
+};
 
 #ifdef EAXA_VECTORS
 
-// The beam's eight candidates: lane c holds candidate c (path c / 2, the code below or above).
-// The squared errors are made 64 bits wide by multiplying the even and the odd lanes apart, which
-// splits the candidates into those below (even) and above (odd), four paths each.
-// The keys come back in two registers, below and above, for the caller to rank.
-[[gnu::target("avx2")]] inline void BeamKeysAvx2(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want,
-                                                 bool scored, std::int64_t bound, BeamCandidates& out, __m256i& keysBelow,
-                                                 __m256i& keysAbove)
-{
-    const __m128i down = _mm_cvtsi32_si128(20 - shift);
-    // Each path's history in two lanes. Put together in a register from the four values: they were
-    // just stored one by one, and a wide load of narrow stores waits for them to reach the cache.
-    const __m128i four = _mm_setr_epi32(PackedPair(paths.H1[0], paths.H2[0]), PackedPair(paths.H1[1], paths.H2[1]),
-                                        PackedPair(paths.H1[2], paths.H2[2]), PackedPair(paths.H1[3], paths.H2[3]));
-    const __m256i histories = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(four), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-    const __m256i prediction = _mm256_madd_epi16(histories, _mm256_set1_epi32(PackedPair(k.K1, k.K2)));
-    __m256i below = _mm256_sra_epi32(_mm256_sub_epi32(_mm256_set1_epi32(want * 256 + 128), prediction), down);
-    below = _mm256_min_epi32(_mm256_max_epi32(below, _mm256_set1_epi32(-8)), _mm256_set1_epi32(7));
-    const __m256i code = _mm256_add_epi32(below, _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1));
-    const __m256i base = _mm256_add_epi32(prediction, _mm256_sll_epi32(code, down));
-    const __m256i value =
-        _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(base, 8), _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767));
-    const __m256i e = scored ? _mm256_sub_epi32(value, _mm256_set1_epi32(want)) : _mm256_setzero_si256();
-    const __m256i errors = _mm256_setr_epi64x(paths.Error[0], paths.Error[1], paths.Error[2], paths.Error[3]);
-    const __m256i errorBelow = _mm256_add_epi64(errors, _mm256_mul_epi32(e, e));
-    const __m256i eAbove = _mm256_srli_epi64(e, 32);
-    const __m256i errorAbove = _mm256_add_epi64(errors, _mm256_mul_epi32(eAbove, eAbove));
-    // Paths that exist, and codes above 7 (only the odd lanes can have them) ruled out.
-    const __m256i exists = _mm256_cmpgt_epi64(_mm256_set1_epi64x(paths.Count), _mm256_setr_epi64x(0, 1, 2, 3));
-    const __m256i tooHigh = _mm256_shuffle_epi32(_mm256_cmpgt_epi32(code, _mm256_set1_epi32(7)), 0xF5);
-    const __m256i boundLanes = _mm256_set1_epi64x(bound);
-    const __m256i keepBelow = _mm256_andnot_si256(_mm256_cmpgt_epi64(errorBelow, boundLanes), exists);
-    const __m256i keepAbove = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi64(errorAbove, boundLanes), tooHigh), exists);
-    const __m256i none = _mm256_set1_epi64x(-1);
-    const __m256i keyBelow = _mm256_or_si256(_mm256_slli_epi64(errorBelow, 3), _mm256_setr_epi64x(0, 2, 4, 6));
-    const __m256i keyAbove = _mm256_or_si256(_mm256_slli_epi64(errorAbove, 3), _mm256_setr_epi64x(1, 3, 5, 7));
-    keysBelow = _mm256_blendv_epi8(none, keyBelow, keepBelow);
-    keysAbove = _mm256_blendv_epi8(none, keyAbove, keepAbove);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.Value.data()), value);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.Code.data()), code);
-}
+#define EAXA_LANES_AVX2 [[gnu::target("avx2")]] static inline
+#define EAXA_LANES_AVX512 [[gnu::target("avx512f,avx512bw")]] static inline
 
-// The candidates ranked, for AVX2: the keys sorted by the network above.
-[[gnu::target("avx2")]] inline void BeamStepAvx2(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want,
-                                                 bool scored, std::int64_t bound, BeamCandidates& out)
-{
-    __m256i below;
-    __m256i above;
-    BeamKeysAvx2(paths, k, shift, want, scored, bound, out, below, above);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out.Key[0]), below);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out.Key[4]), above);
-    SortEight(out.Key);
-}
+// ---- Eight lanes in AVX2 registers; a mask is a lane of all ones.
+struct Avx2Lanes {
+    static constexpr int kWidth = 8;
+    using V = __m256i;
+    using M = __m256i;
 
-// One layer of the bitonic network that sorts eight keys in one register: lane i meets lane
-// i ^ distance, and keeps the smaller where its block of `block` lanes sorts upwards and it is
-// the pair's lower lane, or sorts downwards and it is the upper one.
-constexpr std::uint8_t KeepSmaller(int block, int distance)
-{
-    std::uint8_t mask = 0;
-    for (int i = 0; i < 8; ++i) {
-        const bool upwards = (i & block) == 0;
-        const bool lower = (i & distance) == 0;
-        if (upwards == lower)
-            mask = static_cast<std::uint8_t>(mask | 1 << i);
+    EAXA_LANES_AVX2 V Set(std::int32_t v) { return _mm256_set1_epi32(v); }
+    EAXA_LANES_AVX2 V Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    EAXA_LANES_AVX2 void Store(std::int32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    EAXA_LANES_AVX2 void StoreBytes(void* p, V v)
+    {
+        // The low byte of each lane: gathered into the low four bytes of each half, then together.
+        const __m256i bytes = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                                      0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        const __m256i joined = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+        _mm_storel_epi64(static_cast<__m128i*>(p), _mm256_castsi256_si128(joined));
     }
-    return mask;
-}
+    EAXA_LANES_AVX2 V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+    EAXA_LANES_AVX2 V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
+    EAXA_LANES_AVX2 V Min(V a, V b) { return _mm256_min_epi32(a, b); }
+    EAXA_LANES_AVX2 V Max(V a, V b) { return _mm256_max_epi32(a, b); }
+    EAXA_LANES_AVX2 V Abs(V a) { return _mm256_abs_epi32(a); }
+    EAXA_LANES_AVX2 V Clamp16(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767)); }
+    EAXA_LANES_AVX2 V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    EAXA_LANES_AVX2 V ShiftLeft(V a, V n) { return _mm256_sllv_epi32(a, n); }
+    EAXA_LANES_AVX2 V ShiftRight(V a, V n) { return _mm256_srav_epi32(a, n); }
+    template <int n>
+    EAXA_LANES_AVX2 V ShiftLeftBy(V a) { return _mm256_slli_epi32(a, n); }
+    template <int n>
+    EAXA_LANES_AVX2 V ShiftRightBy(V a) { return _mm256_srai_epi32(a, n); }
+    EAXA_LANES_AVX2 V MultiplyPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
+    EAXA_LANES_AVX2 V Join(V low, V high) { return _mm256_blend_epi16(high, low, 0x55); }
+    EAXA_LANES_AVX2 M Greater(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    EAXA_LANES_AVX2 M Equal(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    EAXA_LANES_AVX2 M Either(M a, M b) { return _mm256_or_si256(a, b); }
+    EAXA_LANES_AVX2 M Both(M a, M b) { return _mm256_and_si256(a, b); }
+    EAXA_LANES_AVX2 M OnlyFirst(M a, M b) { return _mm256_andnot_si256(b, a); }
+    EAXA_LANES_AVX2 V Select(M m, V ifNot, V ifSo) { return _mm256_blendv_epi8(ifNot, ifSo, m); }
+};
 
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i BitonicLayer(__m512i v, __m512i partnerIndex, __mmask8 keepSmaller)
-{
-    const __m512i partner = _mm512_permutexvar_epi64(partnerIndex, v);
-    return _mm512_mask_blend_epi64(keepSmaller, _mm512_max_epu64(v, partner), _mm512_min_epu64(v, partner));
-}
+// ---- Sixteen lanes in AVX-512 registers, with mask registers.
+struct Avx512Lanes {
+    static constexpr int kWidth = 16;
+    using V = __m512i;
+    using M = __mmask16;
 
-// The candidates ranked, for AVX-512: the eight keys sorted in one register by a bitonic network
-// of six layers, the same order as the network above gives.
-[[gnu::target("avx512f")]] inline void BeamStepAvx512(const BeamPaths& paths, XACoefficients k, int shift, std::int32_t want,
-                                                      bool scored, std::int64_t bound, BeamCandidates& out)
-{
-    __m256i below;
-    __m256i above;
-    BeamKeysAvx2(paths, k, shift, want, scored, bound, out, below, above);
-    __m512i keys = _mm512_inserti64x4(_mm512_castsi256_si512(below), above, 1);
-    const __m512i one = _mm512_setr_epi64(1, 0, 3, 2, 5, 4, 7, 6);
-    const __m512i two = _mm512_setr_epi64(2, 3, 0, 1, 6, 7, 4, 5);
-    const __m512i four = _mm512_setr_epi64(4, 5, 6, 7, 0, 1, 2, 3);
-    keys = BitonicLayer(keys, one, KeepSmaller(2, 1));
-    keys = BitonicLayer(keys, two, KeepSmaller(4, 2));
-    keys = BitonicLayer(keys, one, KeepSmaller(4, 1));
-    keys = BitonicLayer(keys, four, KeepSmaller(8, 4));
-    keys = BitonicLayer(keys, two, KeepSmaller(8, 2));
-    keys = BitonicLayer(keys, one, KeepSmaller(8, 1));
-    _mm512_storeu_si512(out.Key.data(), keys);
-}
+    EAXA_LANES_AVX512 V Set(std::int32_t v) { return _mm512_set1_epi32(v); }
+    EAXA_LANES_AVX512 V Load(const std::int32_t* p) { return _mm512_loadu_si512(p); }
+    EAXA_LANES_AVX512 void Store(std::int32_t* p, V v) { _mm512_storeu_si512(p, v); }
+    EAXA_LANES_AVX512 void StoreBytes(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), _mm512_cvtepi32_epi8(v)); }
+    EAXA_LANES_AVX512 V Add(V a, V b) { return _mm512_add_epi32(a, b); }
+    EAXA_LANES_AVX512 V Sub(V a, V b) { return _mm512_sub_epi32(a, b); }
+    EAXA_LANES_AVX512 V Min(V a, V b) { return _mm512_min_epi32(a, b); }
+    EAXA_LANES_AVX512 V Max(V a, V b) { return _mm512_max_epi32(a, b); }
+    EAXA_LANES_AVX512 V Abs(V a) { return _mm512_abs_epi32(a); }
+    EAXA_LANES_AVX512 V Clamp16(V a) { return _mm512_min_epi32(_mm512_max_epi32(a, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(32767)); }
+    EAXA_LANES_AVX512 V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    EAXA_LANES_AVX512 V ShiftLeft(V a, V n) { return _mm512_sllv_epi32(a, n); }
+    EAXA_LANES_AVX512 V ShiftRight(V a, V n) { return _mm512_srav_epi32(a, n); }
+    template <int n>
+    EAXA_LANES_AVX512 V ShiftLeftBy(V a) { return _mm512_slli_epi32(a, n); }
+    template <int n>
+    EAXA_LANES_AVX512 V ShiftRightBy(V a) { return _mm512_srai_epi32(a, n); }
+    EAXA_LANES_AVX512 V MultiplyPairs(V a, V b) { return _mm512_madd_epi16(a, b); }
+    EAXA_LANES_AVX512 V Join(V low, V high) { return _mm512_mask_blend_epi16(0x55555555u, high, low); }
+    EAXA_LANES_AVX512 M Greater(V a, V b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    EAXA_LANES_AVX512 M Equal(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    EAXA_LANES_AVX512 M Either(M a, M b) { return static_cast<M>(a | b); }
+    EAXA_LANES_AVX512 M Both(M a, M b) { return static_cast<M>(a & b); }
+    EAXA_LANES_AVX512 M OnlyFirst(M a, M b) { return static_cast<M>(a & ~b); }
+    EAXA_LANES_AVX512 V Select(M m, V ifNot, V ifSo) { return _mm512_mask_blend_epi32(m, ifNot, ifSo); }
+};
+
+#undef EAXA_LANES_AVX2
+#undef EAXA_LANES_AVX512
 
 #endif
 
-// The beam itself, compiled once with each way of working out a sample's candidates.
-template <void (*Step)(const BeamPaths&, XACoefficients, int, std::int32_t, bool, std::int64_t, BeamCandidates&)>
-[[gnu::always_inline]] inline int Beam(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
-                                       std::int32_t h1, std::int32_t h2, std::int64_t bound,
-                                       std::array<BeamEnd, kBeamPaths>& ends)
+// ---- The beam, for any lane width: lanes first to first + L::kWidth - 1.
+
+template <class L>
+inline void Beam(std::span<const std::int16_t, kFrameSamples> x, int valid, const LaneSetup& setup,
+                                        int first, BeamLanesResult& out)
 {
-    // Each step's candidates are the two codes around the wanted value from each path, ranked by
-    // error and then by their order (path, then code): the kept paths are the first kBeamPaths
-    // of distinct history in that ranking, since paths of the same history have the same future.
-    constexpr int kCandidates = 2 * kBeamPaths;
-    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
-    const XACoefficients k = XACoefTable[static_cast<std::size_t>(pair)];
-    std::array<std::array<std::int8_t, kBeamPaths>, kFrameSamples> codes{};
-    std::array<std::array<std::uint8_t, kBeamPaths>, kFrameSamples> parent{};
-    // Two sets of paths, this sample's and the next one's, which swap places: no copying.
-    std::array<BeamPaths, 2> paths{};
-    BeamPaths* cur = &paths[0];
-    BeamPaths* next = &paths[1];
-    cur->Error[0] = 0;
-    cur->H1[0] = h1;
-    cur->H2[0] = h2;
-    cur->Count = 1;
-    BeamCandidates step;
+    using V = typename L::V;
+    using M = typename L::M;
+    const auto lane = static_cast<std::size_t>(first);
+    const V pair = L::Load(&setup.Pair[lane]);
+    const V down = L::Load(&setup.Down[lane]);
+    const V step = L::ShiftLeft(L::Set(1), down);
+    const V none = L::Set(kNoKey);
+    // Slot 0 holds the starting history at no error; the others are empty.
+    V key[kBeamPaths];
+    V history[kBeamPaths];
+    for (int s = 0; s < kBeamPaths; ++s) {
+        key[s] = s == 0 ? L::Set(0) : none;
+        history[s] = L::Load(&setup.History[lane]);
+    }
     for (int i = 0; i < kFrameSamples; ++i) {
-        const std::int32_t want = x[static_cast<std::size_t>(i)];
-        const bool scored = i < valid;
-        Step(*cur, k, shift, want, scored, bound, step);
-        const auto& key = step.Key;
-        auto& stepCodes = codes[static_cast<std::size_t>(i)];
-        auto& stepParent = parent[static_cast<std::size_t>(i)];
-        int nextCount = 0;
-        for (int r = 0; r < kCandidates && nextCount < kBeamPaths && key[static_cast<std::size_t>(r)] != kNone; ++r) {
-            const auto c = static_cast<std::size_t>(key[static_cast<std::size_t>(r)] & 7);
-            const std::int32_t value = step.Value[c];
-            const std::int32_t last = cur->H1[c / 2];
-            bool twin = false;
-            for (int t = 0; t < nextCount; ++t)
-                twin |= next->H1[static_cast<std::size_t>(t)] == value && next->H2[static_cast<std::size_t>(t)] == last;
-            if (twin)
-                continue;
-            const auto slot = static_cast<std::size_t>(nextCount++);
-            next->Error[slot] = static_cast<std::int64_t>(key[static_cast<std::size_t>(r)] >> 3);
-            next->H1[slot] = value;
-            next->H2[slot] = last;
-            stepCodes[slot] = static_cast<std::int8_t>(step.Code[c]);
-            stepParent[slot] = static_cast<std::uint8_t>(c / 2);
+        const auto at = static_cast<std::size_t>(i);
+        const std::int32_t wanted = x[at];
+        const V want = L::Set(wanted);
+        const V target = L::Set(wanted * 256 + 128);
+        // Candidate 2 s is the code below the wanted value from slot s, 2 s + 1 the code above.
+        V candidate[2 * kBeamPaths];
+        V next[2 * kBeamPaths];
+#pragma GCC unroll 4
+        for (int s = 0; s < kBeamPaths; ++s) {
+            const M empty = L::Equal(key[s], none);
+            const V prediction = L::MultiplyPairs(history[s], pair);
+            const V below = L::Min(L::Max(L::ShiftRight(L::Sub(target, prediction), down), L::Set(-8)), L::Set(7));
+            const V base = L::Add(prediction, L::ShiftLeft(below, down));
+            const V value = L::Clamp16(L::template ShiftRightBy<8>(base));
+            const V valueUp = L::Clamp16(L::template ShiftRightBy<8>(L::Add(base, step)));
+            V error = L::template ShiftRightBy<3>(key[s]);
+            V errorUp = error;
+            if (i < valid) {
+                const V e = L::Min(L::Abs(L::Sub(value, want)), L::Set(kErrorClip));
+                const V eUp = L::Min(L::Abs(L::Sub(valueUp, want)), L::Set(kErrorClip));
+                error = L::Min(L::Add(error, L::MultiplyPairs(e, e)), L::Set(kBeamErrorCap));
+                errorUp = L::Min(L::Add(errorUp, L::MultiplyPairs(eUp, eUp)), L::Set(kBeamErrorCap));
+            }
+            const int c = 2 * s;
+            candidate[c] = L::Select(empty, L::Or(L::template ShiftLeftBy<3>(error), L::Set(2 * s)), none);
+            candidate[c + 1] = L::Select(L::Either(empty, L::Greater(below, L::Set(6))),
+                                         L::Or(L::template ShiftLeftBy<3>(errorUp), L::Set(2 * s + 1)), none);
+            const V older = L::template ShiftLeftBy<16>(history[s]);
+            next[c] = L::Join(value, older);
+            next[c + 1] = L::Join(valueUp, older);
+            L::StoreBytes(&out.Below[at][static_cast<std::size_t>(s)][lane], below);
         }
-        if (nextCount == 0)
-            return 0;
-        next->Count = nextCount;
-        std::swap(cur, next);
-    }
-    for (int b = 0; b < cur->Count; ++b) {
-        const auto p = static_cast<std::size_t>(b);
-        BeamEnd& end = ends[p];
-        end.Error = cur->Error[p];
-        end.H1 = cur->H1[p];
-        end.H2 = cur->H2[p];
-        int path = b;
-        std::array<std::int8_t, kFrameSamples> chosen{};
-        for (int i = kFrameSamples - 1; i >= 0; --i) {
-            chosen[static_cast<std::size_t>(i)] = codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
-            path = parent[static_cast<std::size_t>(i)][static_cast<std::size_t>(path)];
+        // The kBeamPaths smallest keys: each half of the candidates sorted, then the smaller of
+        // the first of one half and the last of the other, and so on inwards.
+#pragma GCC unroll 5
+        for (const auto& [lower, upper] : kSortFour) {
+#pragma GCC unroll 2
+            for (int half = 0; half < 2 * kBeamPaths; half += kBeamPaths) {
+                const int a = lower + half;
+                const int b = upper + half;
+                const M swap = L::Greater(candidate[a], candidate[b]);
+                const V low = L::Min(candidate[a], candidate[b]);
+                candidate[b] = L::Max(candidate[a], candidate[b]);
+                candidate[a] = low;
+                const V h = next[a];
+                next[a] = L::Select(swap, h, next[b]);
+                next[b] = L::Select(swap, next[b], h);
+            }
         }
-        for (int i = 0; i < kFrameSamples; ++i)
-            PutCode(end.Codes, i, chosen[static_cast<std::size_t>(i)]);
+#pragma GCC unroll 4
+        for (int s = 0; s < kBeamPaths; ++s) {
+            const int a = s;
+            const int b = 2 * kBeamPaths - 1 - s;
+            const M fromB = L::Greater(candidate[a], candidate[b]);
+            key[a] = L::Min(candidate[a], candidate[b]);
+            history[a] = L::Select(fromB, next[a], next[b]);
+        }
+        // Of two slots with the same history the dearer is emptied (an empty slot, whose key is
+        // above all, stays empty).
+#pragma GCC unroll 6
+        for (const auto& [a, b] : kSlotPairs) {
+            const M twin = L::Equal(history[a], history[b]);
+            const M aDearer = L::Greater(key[a], key[b]);
+            key[a] = L::Select(L::Both(twin, aDearer), key[a], none);
+            key[b] = L::Select(L::OnlyFirst(twin, aDearer), key[b], none);
+        }
+#pragma GCC unroll 4
+        for (int s = 0; s < kBeamPaths; ++s)
+            L::StoreBytes(&out.Taken[at][static_cast<std::size_t>(s)][lane], key[s]);
     }
-    return cur->Count;
+    for (int s = 0; s < kBeamPaths; ++s) {
+        const auto slot = static_cast<std::size_t>(s);
+        L::Store(&out.Error[slot][lane], L::template ShiftRightBy<3>(key[s]));
+        L::Store(&out.H1[slot][lane], L::template ShiftRightBy<16>(L::template ShiftLeftBy<16>(history[s])));
+        L::Store(&out.H2[slot][lane], L::template ShiftRightBy<16>(history[s]));
+    }
 }
 
 #ifdef EAXA_VECTORS
-// Flattened: the beam and its steps are compiled into this one function, for AVX2.
-[[gnu::target("avx2"), gnu::flatten]] int BeamAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
-                                     std::int32_t h1, std::int32_t h2, std::int64_t bound,
-                                     std::array<BeamEnd, kBeamPaths>& ends) noexcept
+// Flattened: the beam and its arithmetic compiled into one function for each vector width.
+[[gnu::target("avx2"), gnu::flatten]] void BeamAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid,
+                                                    const LaneSetup& setup, int first, BeamLanesResult& out) noexcept
 {
-    return Beam<BeamStepAvx2>(x, valid, pair, shift, h1, h2, bound, ends);
+    Beam<Avx2Lanes>(x, valid, setup, first, out);
 }
 
-// The same for AVX-512.
-[[gnu::target("avx512f"), gnu::flatten]] int BeamAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid, int pair,
-                                                        int shift, std::int32_t h1, std::int32_t h2, std::int64_t bound,
-                                                        std::array<BeamEnd, kBeamPaths>& ends) noexcept
+[[gnu::target("avx512f,avx512bw"), gnu::flatten]] void BeamAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid,
+                                                                  const LaneSetup& setup, int first, BeamLanesResult& out) noexcept
 {
-    return Beam<BeamStepAvx512>(x, valid, pair, shift, h1, h2, bound, ends);
+    Beam<Avx512Lanes>(x, valid, setup, first, out);
 }
 #endif
 
 } // namespace
 
-int BeamFrame(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid, int pair, int shift,
-              std::int32_t h1, std::int32_t h2, std::int64_t bound, std::array<BeamEnd, kBeamPaths>& ends) noexcept
+void BeamLanes(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid,
+               std::span<const BeamLane> lanes, BeamLanesResult& out) noexcept
 {
+    lanes = lanes.first(std::min<std::size_t>(lanes.size(), kMaxBeamLanes));
+    const LaneSetup setup(lanes);
+    const int count = static_cast<int>(lanes.size());
 #ifdef EAXA_VECTORS
-    if (kernel == ScanKernel::Avx512)
-        return BeamAvx512(x, valid, pair, shift, h1, h2, bound, ends);
-    if (kernel == ScanKernel::Avx2)
-        return BeamAvx2(x, valid, pair, shift, h1, h2, bound, ends);
+    if (kernel == ScanKernel::Avx512) {
+        for (int first = 0; first < count; first += Avx512Lanes::kWidth)
+            BeamAvx512(x, valid, setup, first, out);
+        return;
+    }
+    if (kernel == ScanKernel::Avx2) {
+        for (int first = 0; first < count; first += Avx2Lanes::kWidth)
+            BeamAvx2(x, valid, setup, first, out);
+        return;
+    }
 #else
     (void)kernel;
 #endif
-    return Beam<BeamStep>(x, valid, pair, shift, h1, h2, bound, ends);
+    for (int first = 0; first < count; ++first)
+        Beam<OneLane>(x, valid, setup, first, out);
+}
+
+void TraceBeamCodes(const BeamLanesResult& beams, std::span<const BeamPath> paths, std::span<PackedCodes> codes) noexcept
+{
+    constexpr std::size_t kMost = 16;
+    for (std::size_t done = 0; done < paths.size(); done += kMost) {
+        const std::size_t count = std::min(kMost, paths.size() - done);
+        std::array<int, kMost> slot{};
+        std::array<std::array<std::int8_t, kFrameSamples>, kMost> chosen;
+        for (std::size_t n = 0; n < count; ++n)
+            slot[n] = paths[done + n].Slot;
+        for (int i = kFrameSamples - 1; i >= 0; --i) {
+            const auto at = static_cast<std::size_t>(i);
+            for (std::size_t n = 0; n < count; ++n) {
+                const auto lane = static_cast<std::size_t>(paths[done + n].Lane);
+                const int from = beams.Taken[at][static_cast<std::size_t>(slot[n])][lane] & 7;
+                slot[n] = from >> 1;
+                chosen[n][at] = static_cast<std::int8_t>(beams.Below[at][static_cast<std::size_t>(slot[n])][lane] + (from & 1));
+            }
+        }
+        for (std::size_t n = 0; n < count; ++n)
+            for (int i = 0; i < kFrameSamples; ++i)
+                PutCode(codes[done + n], i, chosen[n][static_cast<std::size_t>(i)]);
+    }
 }
 
 } // namespace eaxa

@@ -22,25 +22,6 @@ constexpr std::int32_t kErrorClip = 8757;
 // How often (in samples) the scan checks whether a vector can be given up on.
 constexpr int kCheckEvery = 2;
 
-// The lanes of a trial scan, each trial's history, shift and pair as the vectors load them; the
-// lanes past the trials code nothing of use.
-struct TrialLanes {
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> History{};
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> Down{};  // 20 - shift
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> Pair{};
-
-    void Fill(std::span<const ScanTrial> trials)
-    {
-        Down.fill(20);
-        for (std::size_t t = 0; t < trials.size(); ++t) {
-            const XACoefficients k = XACoefTable[trials[t].Pair % 4u];
-            History[t] = PackedPair(trials[t].H1, trials[t].H2);
-            Down[t] = 20 - trials[t].Shift % 16;
-            Pair[t] = PackedPair(k.K1, k.K2);
-        }
-    }
-};
-
 // ---- AVX2: vectors of eight lanes.
 
 constexpr int kNarrow = 8;
@@ -95,14 +76,6 @@ struct NarrowStep {
         const __m256i error = _mm256_min_epi32(_mm256_abs_epi32(_mm256_sub_epi32(chosen, s.Want)), _mm256_set1_epi32(kErrorClip));
         w.Sum = _mm256_add_epi32(w.Sum, _mm256_madd_epi16(error, error));
     }
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline void StoreEnds(const NarrowLanes& w, std::int32_t* error, std::int32_t* h1,
-                                                                std::int32_t* h2)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(error), w.Sum);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h1), _mm256_srai_epi32(_mm256_slli_epi32(w.History, 16), 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h2), _mm256_srai_epi32(w.History, 16));
 }
 
 // The two groups of four shifts that the scan codes first when only the least error is wanted:
@@ -197,36 +170,6 @@ void LeadingGroups(int likelyShift, int& first, int& second)
         _mm256_store_si256(reinterpret_cast<__m256i*>(&out.Error[at]), sum[v]);
         _mm256_store_si256(reinterpret_cast<__m256i*>(&out.H1[at]), _mm256_srai_epi32(_mm256_slli_epi32(history[v], 16), 16));
         _mm256_store_si256(reinterpret_cast<__m256i*>(&out.H2[at]), _mm256_srai_epi32(history[v], 16));
-    }
-}
-
-// Trials from histories of their own: up to four vectors.
-[[gnu::target("avx2")]] void TrialsAvx2(std::span<const std::int16_t, kFrameSamples> x, int valid,
-                                        std::span<const ScanTrial> trials, TrialScan& out) noexcept
-{
-    constexpr int kMost = kMaxScanTrials / kNarrow;
-    TrialLanes lanes;
-    lanes.Fill(trials);
-    const int vectors = static_cast<int>((trials.size() + kNarrow - 1) / kNarrow);
-    NarrowLanes w[kMost];
-    for (int v = 0; v < kMost; ++v) {
-        const auto at = static_cast<std::size_t>(v * kNarrow);
-        w[v].History = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.History[at]));
-        w[v].Sum = _mm256_setzero_si256();
-        w[v].Down = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Down[at]));
-        w[v].Step = _mm256_sllv_epi32(_mm256_set1_epi32(1), w[v].Down);
-        w[v].Pair = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.Pair[at]));
-    }
-    for (int i = 0; i < kFrameSamples; ++i) {
-        const NarrowStep s = NarrowStepOf(x, valid, i);
-#pragma GCC unroll 4
-        for (int v = 0; v < kMost; ++v)
-            if (v < vectors)
-                Advance(w[v], s, &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(v * kNarrow)]);
-    }
-    for (int v = 0; v < vectors; ++v) {
-        const auto at = static_cast<std::size_t>(v * kNarrow);
-        StoreEnds(w[v], &out.Error[at], &out.H1[at], &out.H2[at]);
     }
 }
 
@@ -349,41 +292,6 @@ struct WideStep {
     }
 }
 
-// Trials from histories of their own: up to two vectors.
-[[gnu::target("avx512f,avx512bw")]] void TrialsAvx512(std::span<const std::int16_t, kFrameSamples> x, int valid,
-                                                      std::span<const ScanTrial> trials, TrialScan& out) noexcept
-{
-    constexpr int kMost = kMaxScanTrials / kWide;
-    TrialLanes lanes;
-    lanes.Fill(trials);
-    WideLanes w[kMost];
-    for (int g = 0; g < kMost; ++g) {
-        const auto at = static_cast<std::size_t>(g * kWide);
-        w[g].History = _mm512_load_si512(&lanes.History[at]);
-        w[g].Sum = _mm512_setzero_si512();
-        w[g].Down = _mm512_load_si512(&lanes.Down[at]);
-        w[g].Step = _mm512_sllv_epi32(_mm512_set1_epi32(1), w[g].Down);
-        w[g].Pair = _mm512_load_si512(&lanes.Pair[at]);
-    }
-    const auto codesAt = [&](int i, int g) { return &out.Codes[static_cast<std::size_t>(i)][static_cast<std::size_t>(g * kWide)]; };
-    if (trials.size() > static_cast<std::size_t>(kWide)) {
-        for (int i = 0; i < kFrameSamples; ++i) {
-            const WideStep s = StepOf(x, valid, i);
-            Advance(w[0], s, codesAt(i, 0));
-            Advance(w[1], s, codesAt(i, 1));
-        }
-    } else {
-        for (int i = 0; i < kFrameSamples; ++i)
-            Advance(w[0], StepOf(x, valid, i), codesAt(i, 0));
-    }
-    for (int g = 0; g < kMost; ++g) {
-        const auto at = static_cast<std::size_t>(g * kWide);
-        _mm512_store_si512(&out.Error[at], w[g].Sum);
-        _mm512_store_si512(&out.H1[at], _mm512_srai_epi32(_mm512_slli_epi32(w[g].History, 16), 16));
-        _mm512_store_si512(&out.H2[at], _mm512_srai_epi32(w[g].History, 16));
-    }
-}
-
 bool Supports(ScanKernel kernel) noexcept
 {
     __builtin_cpu_init();
@@ -426,16 +334,6 @@ void ScanCandidates(ScanKernel kernel, std::span<const std::int16_t, kFrameSampl
         ScanAvx2(x, valid, h1, h2, likelyShift, out);
 }
 
-void ScanTrials(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid,
-                std::span<const ScanTrial> trials, TrialScan& out) noexcept
-{
-    trials = trials.first(std::min<std::size_t>(trials.size(), kMaxScanTrials));
-    if (kernel == ScanKernel::Avx512)
-        TrialsAvx512(x, valid, trials, out);
-    else
-        TrialsAvx2(x, valid, trials, out);
-}
-
 #else
 
 bool ScanKernelRuns(ScanKernel kernel) noexcept { return kernel == ScanKernel::Auto || kernel == ScanKernel::OneAtATime; }
@@ -446,8 +344,6 @@ void ScanCandidates(ScanKernel, std::span<const std::int16_t, kFrameSamples>, in
                     CandidateScan&) noexcept
 {
 }
-
-void ScanTrials(ScanKernel, std::span<const std::int16_t, kFrameSamples>, int, std::span<const ScanTrial>, TrialScan&) noexcept {}
 
 #endif
 

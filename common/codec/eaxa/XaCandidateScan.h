@@ -44,23 +44,6 @@ enum class ScanKernel : std::uint8_t {
     Avx512,
 };
 
-// One choice coded from a history of its own, for ScanTrials.
-struct ScanTrial {
-    std::int16_t H1;
-    std::int16_t H2;
-    std::uint8_t Pair;
-    std::uint8_t Shift;
-};
-
-inline constexpr int kMaxScanTrials = 32;
-
-struct TrialScan {
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> Error; // exact below kScanExactBelow
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> H1;
-    alignas(64) std::array<std::int32_t, kMaxScanTrials> H2;
-    alignas(64) std::array<std::array<std::int32_t, kMaxScanTrials>, kFrameSamples> Codes;
-};
-
 // Whether this processor runs the kernel (OneAtATime and Auto always run).
 bool ScanKernelRuns(ScanKernel kernel) noexcept;
 
@@ -75,11 +58,5 @@ ScanKernel ResolveScanKernel(ScanKernel kernel) noexcept;
 // The kernel must be Avx2 or Avx512 and run on this processor.
 void ScanCandidates(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid, std::int32_t h1,
                     std::int32_t h2, int likelyShift, CandidateScan& out) noexcept;
-
-// Codes x with each trial's choice from the trial's own history, side by side, scoring the first
-// `valid` samples; results by the trials' order. At most kMaxScanTrials trials. The kernel must be
-// Avx2 or Avx512 and run on this processor.
-void ScanTrials(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x, int valid,
-                std::span<const ScanTrial> trials, TrialScan& out) noexcept;
 
 } // namespace eaxa

@@ -3,11 +3,12 @@
 // Fast: for each frame, all 4 predictor pairs x 16 shifts; each code is the one of the two
 // codes around the wanted value whose decoded sample lies nearer. The choices are coded side by
 // side in vector registers where the processor has them, or one at a time, each stopping as soon
-// as its error passes the best one found so far. Best: the same, then a beam over the codes of
-// the two most promising pairs and shifts, and the frame-end states of several paths carried from
-// frame to frame (a trellis whose states are the decoder's histories), decided at the end of the
-// chunk. The beam runs from the cheapest state only: more states carried serve the sound better
-// than beams from the dearer ones, for less work.
+// as its error passes the best one found so far. Best: the frame-end states of several paths
+// carried from frame to frame (a trellis whose states are the decoder's histories), decided at
+// the end of the chunk; for each frame, the cheapest state tries every pair and shift as fast
+// does, and from every state a beam over the codes runs with each of the four best of them. The
+// beams run side by side (XaBeam.h), which makes a beam cheap enough to run from every state:
+// the gain over fast grows by about half as much again as from the cheapest state alone.
 #include "codec/eaxa/XaFrameSearch.h"
 
 #include "codec/eaxa/EaxaDecoder.h"
@@ -27,12 +28,10 @@ constexpr int kShifts = 16;
 constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 
 // Best: frame-end states kept per frame, and the pair/shift choices of the cheapest state that
-// the beam refines.
-constexpr int kBestStates = 6;
-constexpr int kRefinedChoices = 2;
-// Best: pair/shift choices of the cheapest state that the other states try.
-constexpr int kShortList = 6;
-static_assert((kBestStates - 1) * kShortList <= kMaxScanTrials, "the other states' trials fit one side-by-side scan");
+// the beams of every state code.
+constexpr int kBestStates = 8;
+constexpr int kBeamedChoices = 4;
+static_assert(kBestStates * kBeamedChoices <= kMaxBeamLanes, "every state's beams fit one call");
 
 // A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
 // error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
@@ -49,8 +48,8 @@ struct Trial {
 
 // The best few greedy frames of a search, cheapest first, with room for the next trial.
 struct TopList {
-    std::array<Trial, kShortList + 1> Trials{};
-    std::array<int, kShortList + 1> Choice{};
+    std::array<Trial, kBeamedChoices + 1> Trials{};
+    std::array<int, kBeamedChoices + 1> Choice{};
     int Count = 0;
 
     // The error a trial must stay below to enter a list of keep entries.
@@ -194,7 +193,7 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
         count = 1;
     } else {
         // The keep-th smallest error: every choice at or below it is a contender.
-        std::array<std::int32_t, kShortList> smallest{};
+        std::array<std::int32_t, kBeamedChoices> smallest{};
         smallest.fill(std::numeric_limits<std::int32_t>::max());
         const auto keepAt = static_cast<std::size_t>(keep - 1);
         for (const std::int32_t e : scan.Error) {
@@ -267,19 +266,20 @@ struct XaFrameSearch::Candidate {
     std::int32_t H1;
     std::int32_t H2;
     std::uint8_t Header;      // ADPCM header byte, or kPcmEscape
-    const PackedCodes* Codes; // ADPCM codes
+    const PackedCodes* Codes; // ADPCM codes, or null for a beam's path
     const std::int16_t* Raw;  // the 28 samples of a plain frame
+    int Lane = -1;            // a beam's path: its lane and slot in beams_
+    int Path = 0;
 };
 
 XaFrameSearch::XaFrameSearch(Quality quality, ScanKernel kernel)
     : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1),
       kernel_(ScanKernelRuns(kernel) ? ResolveScanKernel(kernel) : ScanKernel::OneAtATime)
 {
-    if (kernel_ != ScanKernel::OneAtATime) {
+    if (kernel_ != ScanKernel::OneAtATime)
         scan_ = std::make_unique<CandidateScan>();
-        if (quality == Quality::Best)
-            trialScan_ = std::make_unique<TrialScan>();
-    }
+    if (quality == Quality::Best)
+        beams_ = std::make_unique<BeamLanesResult>();
 }
 
 XaFrameSearch::~XaFrameSearch() = default;
@@ -290,6 +290,8 @@ void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
 {
     State* states = states_.data() + frame * static_cast<std::size_t>(statesKept_);
     int& count = stateCount_[frame];
+    if (c.Cost >= entryBound_)
+        return;
     int slot = -1;
     for (int j = 0; j < count; ++j) {
         const XAHistorySlot& h = states[j].After;
@@ -300,22 +302,14 @@ void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
             break;
         }
     }
-    if (slot < 0) {
-        if (count < statesKept_) {
-            slot = count++;
-        } else {
-            slot = 0;
-            for (int j = 1; j < count; ++j)
-                if (states[j].Cost > states[slot].Cost)
-                    slot = j;
-            if (states[slot].Cost <= c.Cost)
-                return;
-        }
-    }
+    if (slot < 0)
+        slot = count < statesKept_ ? count++ : dearest_;
     State& s = states[slot];
     s.After = {static_cast<std::int16_t>(c.H1), static_cast<std::int16_t>(c.H2)};
     s.Cost = c.Cost;
     s.Parent = c.Parent;
+    s.BeamLane = c.Lane;
+    s.BeamPath = c.Path;
     CodedFrame& f = s.Frame;
     f.Bytes[0] = c.Header;
     if (c.Header == kPcmEscape) {
@@ -325,8 +319,17 @@ void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
             StoreBE16(f.Bytes.data() + 5 + 2 * i, c.Raw[i]);
         f.Size = static_cast<std::uint8_t>(kPcmFrameBytes);
     } else {
-        std::copy(c.Codes->begin(), c.Codes->end(), f.Bytes.begin() + 1);
+        // A beam's codes are traced once the frame's states are settled.
+        if (c.Codes != nullptr)
+            std::copy(c.Codes->begin(), c.Codes->end(), f.Bytes.begin() + 1);
         f.Size = static_cast<std::uint8_t>(kAdpcmFrameBytes);
+    }
+    if (count == statesKept_) {
+        dearest_ = 0;
+        for (int j = 1; j < count; ++j)
+            if (states[j].Cost > states[dearest_].Cost)
+                dearest_ = j;
+        entryBound_ = states[dearest_].Cost;
     }
 }
 
@@ -334,19 +337,9 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
 {
     const State* before = frame == 0 ? &start_ : states_.data() + (frame - 1) * static_cast<std::size_t>(statesKept_);
     const int incoming = frame == 0 ? 1 : stateCount_[frame - 1];
-    const State* kept = states_.data() + frame * static_cast<std::size_t>(statesKept_);
-    const int& keptCount = stateCount_[frame];
-    // What a frame from a state of cost base must stay below to enter this frame's states.
-    const auto entryBound = [&](std::int64_t base) {
-        if (keptCount < statesKept_)
-            return kNoBound;
-        std::int64_t worst = 0;
-        for (int j = 0; j < keptCount; ++j)
-            worst = std::max(worst, kept[j].Cost);
-        return worst - base;
-    };
+    entryBound_ = kNoBound;
 
-    // The incoming states, cheapest first: its frames make the bounds tight for the others.
+    // The incoming states, cheapest first.
     std::array<int, kBestStates> order{};
     for (int j = 0; j < incoming; ++j) {
         int pos = j;
@@ -355,101 +348,88 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         order[static_cast<std::size_t>(pos)] = j;
     }
 
-    const int shortList = quality_ == Quality::Best ? kShortList : 1;
-    TopList choices;  // of the cheapest state: the pair/shift choices the others try
-    for (int n = 0; n < incoming; ++n) {
-        const int from = order[static_cast<std::size_t>(n)];
-        const State& start = before[from];
-        const std::int32_t h1 = start.After.History1;
-        const std::int32_t h2 = start.After.History2;
-        const std::int64_t base = start.Cost;
-
-        // The cheapest state tries every pair and shift; the others the best few of those.
-        TopList top;
-        const auto tryChoice = [&](int choice, int keep) {
-            const std::int64_t bound = std::min(top.Bound(keep), entryBound(base));
+    // The cheapest state tries every pair and shift, each code the nearest.
+    const int cheapest = order[0];
+    const std::int32_t h1 = before[cheapest].After.History1;
+    const std::int32_t h2 = before[cheapest].After.History2;
+    const int keep = quality_ == Quality::Best ? kBeamedChoices : 1;
+    TopList top;
+    bool scanned = false;
+    if (scan_) {
+        // Only the winner is wanted in the fast search: the scan may then give up on shifts far
+        // from the last frame's.
+        ScanCandidates(kernel_, x, valid, h1, h2, keep == 1 ? lastShift_ : -1, *scan_);
+        scanned = ChooseFromScan(*scan_, x, h1, h2, keep, top);
+    }
+    if (!scanned) {
+        for (const int choice : SearchOrder(x, h1, h2)) {
+            const std::int64_t bound = top.Bound(keep);
             Trial& trial = top.Scratch();
             GreedyFrame(x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, trial);
             if (trial.Error < bound)
                 top.Insert(choice, keep);
-        };
-        if (n == 0) {
-            bool scanned = false;
-            if (scan_) {
-                // Only the winner is wanted in the fast search: the scan may then give up on
-                // shifts far from the last frame's.
-                ScanCandidates(kernel_, x, valid, h1, h2, shortList == 1 ? lastShift_ : -1, *scan_);
-                scanned = ChooseFromScan(*scan_, x, h1, h2, shortList, top);
-            }
-            if (!scanned)
-                for (const int choice : SearchOrder(x, h1, h2))
-                    tryChoice(choice, shortList);
-            choices = top;
-            lastShift_ = top.Choice[0] & 0x0F;
-        } else if (trialScan_) {
-            // The other states' trials, all coded side by side when the first of them comes up.
-            if (n == 1) {
-                std::array<ScanTrial, (kBestStates - 1) * kShortList> trials{};
-                std::size_t count = 0;
-                for (int m = 1; m < incoming; ++m) {
-                    const XAHistorySlot& h = before[order[static_cast<std::size_t>(m)]].After;
-                    for (int t = 0; t < choices.Count; ++t) {
-                        const int choice = choices.Choice[static_cast<std::size_t>(t)];
-                        trials[count++] = {h.History1, h.History2, static_cast<std::uint8_t>(choice >> 4),
-                                           static_cast<std::uint8_t>(choice & 0x0F)};
-                    }
-                }
-                ScanTrials(kernel_, x, valid, std::span(trials).first(count), *trialScan_);
-            }
-            for (int t = 0; t < choices.Count; ++t) {
-                const int choice = choices.Choice[static_cast<std::size_t>(t)];
-                const auto lane = static_cast<std::size_t>((n - 1) * choices.Count + t);
-                const std::int32_t error = trialScan_->Error[lane];
-                const std::int64_t bound = std::min(top.Bound(kRefinedChoices), entryBound(base));
-                if (error >= kScanExactBelow && bound > error) {
-                    // The scan may have clipped this error: code the choice one at a time.
-                    tryChoice(choice, kRefinedChoices);
-                } else if (error < bound) {
-                    Trial& trial = top.Scratch();
-                    trial.Error = error;
-                    trial.H1 = trialScan_->H1[lane];
-                    trial.H2 = trialScan_->H2[lane];
-                    for (int i = 0; i < kFrameSamples; ++i)
-                        PutCode(trial.Codes, i, trialScan_->Codes[static_cast<std::size_t>(i)][lane]);
-                    top.Insert(choice, kRefinedChoices);
-                }
-            }
-        } else {
-            for (int t = 0; t < choices.Count; ++t)
-                tryChoice(choices.Choice[static_cast<std::size_t>(t)], kRefinedChoices);
         }
+    }
+    lastShift_ = top.Choice[0] & 0x0F;
+    const std::int64_t base = before[cheapest].Cost;
+    for (int t = 0; t < top.Count; ++t) {
+        const Trial& trial = top.Trials[static_cast<std::size_t>(t)];
+        Offer({base + trial.Error, cheapest, trial.H1, trial.H2, static_cast<std::uint8_t>(top.Choice[static_cast<std::size_t>(t)]),
+               &trial.Codes, nullptr},
+              frame);
+    }
+    if (quality_ == Quality::Fast)
+        return;
+
+    // The beams: from every state, over the cheapest state's best choices.
+    std::array<BeamLane, kMaxBeamLanes> lanes{};
+    std::size_t count = 0;
+    for (int n = 0; n < incoming; ++n) {
+        const XAHistorySlot& h = before[order[static_cast<std::size_t>(n)]].After;
         for (int t = 0; t < top.Count; ++t) {
-            const Trial& best = top.Trials[static_cast<std::size_t>(t)];
-            Offer({base + best.Error, from, best.H1, best.H2, static_cast<std::uint8_t>(top.Choice[static_cast<std::size_t>(t)]),
-                   &best.Codes, nullptr},
+            const int choice = top.Choice[static_cast<std::size_t>(t)];
+            lanes[count++] = {h.History1, h.History2, static_cast<std::uint8_t>(choice >> 4), static_cast<std::uint8_t>(choice & 0x0F)};
+        }
+    }
+    BeamLanes(kernel_, x, valid, std::span(lanes).first(count), *beams_);
+    for (std::size_t l = 0; l < count; ++l) {
+        const int from = order[l / static_cast<std::size_t>(top.Count)];
+        const int choice = top.Choice[l % static_cast<std::size_t>(top.Count)];
+        for (int p = 0; p < kBeamPaths; ++p) {
+            const auto slot = static_cast<std::size_t>(p);
+            const std::int32_t error = beams_->Error[slot][l];
+            if (error >= kBeamErrorCap || before[from].Cost + error >= entryBound_)
+                continue;
+            Offer({before[from].Cost + error, from, beams_->H1[slot][l], beams_->H2[slot][l],
+                   Header(choice >> 4, choice & 0x0F), nullptr, nullptr, static_cast<int>(l), p},
                   frame);
         }
-        if (quality_ == Quality::Fast)
-            continue;
+    }
 
-        // The beam over the codes of the best pair/shift choices, from the cheapest state.
-        std::array<BeamEnd, kBeamPaths> ends{};
-        for (int t = 0; t < (n == 0 ? std::min(top.Count, kRefinedChoices) : 0); ++t) {
-            // A choice whose greedy frame is more than twice as far off as the best one's
-            // seldom hides a better frame: its beam is left out.
-            if (t > 0 && top.Trials[static_cast<std::size_t>(t)].Error > 2 * top.Trials[0].Error)
-                break;
-            const int choice = top.Choice[static_cast<std::size_t>(t)];
-            const std::int64_t bound = std::min(top.Trials[static_cast<std::size_t>(t)].Error, entryBound(base));
-            const int paths = BeamFrame(kernel_, x, valid, choice >> 4, choice & 0x0F, h1, h2, bound, ends);
-            for (int b = 0; b < paths; ++b) {
-                const BeamEnd& e = ends[static_cast<std::size_t>(b)];
-                Offer({base + e.Error, from, e.H1, e.H2, Header(choice >> 4, choice & 0x0F), &e.Codes, nullptr}, frame);
-            }
+    // A plain frame from each state: exact samples, and the history set to the frame's last two.
+    for (int n = 0; n < incoming; ++n) {
+        const int from = order[static_cast<std::size_t>(n)];
+        Offer({before[from].Cost + kRawFrameCost, from, x[kFrameSamples - 1], x[kFrameSamples - 2], kPcmEscape, nullptr, x.data()},
+              frame);
+    }
+
+    // The codes of the beams' paths that were kept.
+    State* kept = states_.data() + frame * static_cast<std::size_t>(statesKept_);
+    std::array<BeamPath, kBestStates> traced{};
+    std::array<int, kBestStates> owner{};
+    std::size_t tracing = 0;
+    for (int j = 0; j < stateCount_[frame]; ++j) {
+        if (kept[j].BeamLane >= 0) {
+            owner[tracing] = j;
+            traced[tracing++] = {kept[j].BeamLane, kept[j].BeamPath};
         }
-
-        // A plain frame: exact samples, and the history set to the frame's last two.
-        Offer({base + kRawFrameCost, from, x[kFrameSamples - 1], x[kFrameSamples - 2], kPcmEscape, nullptr, x.data()}, frame);
+    }
+    std::array<PackedCodes, kBestStates> codes;
+    TraceBeamCodes(*beams_, std::span(traced).first(tracing), codes);
+    for (std::size_t n = 0; n < tracing; ++n) {
+        State& s = kept[owner[n]];
+        std::copy(codes[n].begin(), codes[n].end(), s.Frame.Bytes.begin() + 1);
+        s.BeamLane = -1;
     }
 }
 

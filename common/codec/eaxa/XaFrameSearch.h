@@ -4,6 +4,7 @@
 // exactly the reconstruction the search scored.
 #pragma once
 
+#include "codec/eaxa/XaBeam.h"
 #include "codec/eaxa/XaCandidateScan.h"
 #include "codec/eaxa/XaPredictor.h"
 
@@ -18,8 +19,8 @@ namespace eaxa {
 enum class Quality : std::uint8_t {
     // Every predictor pair and shift, each code rounded to the nearest the decoder can give.
     Fast,
-    // Also a beam over the codes inside a frame, several frame-end states carried from frame to
-    // frame, and plain 0xEE frames where the ADPCM error is large.
+    // Also several frame-end states carried from frame to frame, from each of them beams over the
+    // codes inside the frame, and plain 0xEE frames where the ADPCM error is large.
     Best,
 };
 
@@ -59,6 +60,8 @@ private:
         std::int64_t Cost = 0;
         int Parent = -1;
         CodedFrame Frame;
+        int BeamLane = -1; // a beam's path whose codes are still to be traced into Frame
+        int BeamPath = 0;
     };
     struct Candidate;
 
@@ -76,7 +79,12 @@ private:
     ScanKernel kernel_;
     // Working space of the side-by-side scan; empty where it is not used.
     std::unique_ptr<CandidateScan> scan_;
-    std::unique_ptr<TrialScan> trialScan_;
+    // The beams' paths of the frame being searched (best only).
+    std::unique_ptr<BeamLanesResult> beams_;
+    // The dearest of a full list of a frame's states, and what a new state must cost less than
+    // to enter the list (its cost once the list is full).
+    int dearest_ = 0;
+    std::int64_t entryBound_ = 0;
     // The shift of the last frame's cheapest choice: where the scan starts for the next frame.
     int lastShift_ = 8;
 };
