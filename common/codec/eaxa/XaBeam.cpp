@@ -1,6 +1,6 @@
-// The beams side by side. One template holds the beam's arithmetic, written for "lanes": one lane
-// at a time, eight in AVX2 registers or sixteen in AVX-512 registers (x86, where the build has
-// vector code, XaVectors.h). Each lane keeps its kBeamPaths paths in slots; at every sample the
+// The beams side by side. One template holds the beam's arithmetic, written for "lanes": eight in
+// AVX2 registers or sixteen in AVX-512 registers (x86, where the build has vector code,
+// XaVectors.h), or four in the compiler's portable vectors elsewhere. Each lane keeps its kBeamPaths paths in slots; at every sample the
 // eight candidates (the code below and above from each slot) are ranked by a fixed network of
 // exchanges, so that all lane widths keep the same paths in the same slots.
 #include "codec/eaxa/XaBeam.h"
@@ -8,13 +8,6 @@
 
 #include <algorithm>
 #include <utility>
-
-#if defined(EAXA_VECTORS) && !defined(__clang__)
-// The beam template below hands vectors to the lane arithmetic, compiled for AVX2 or AVX-512;
-// GCC warns of the calling convention of such calls from code built for neither, but every one of
-// them is inlined into the flattened kernels at the end, which are built for the vectors.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace eaxa {
 
@@ -54,43 +47,48 @@ struct LaneSetup {
     }
 };
 
-// ---- The lane arithmetic: one lane in plain integers.
+// ---- Four lanes in the compiler's portable vectors (GCC and clang), for processors where the
+// build has no vector code of its own: SSE2 on any x86-64, NEON on ARM.
+struct PortableLanes {
+    static constexpr int kWidth = 4;
+    typedef std::int32_t V __attribute__((vector_size(16)));
+    typedef std::uint32_t U __attribute__((vector_size(16)));
+    using M = V; // all ones where true
 
-struct OneLane {
-    static constexpr int kWidth = 1;
-    using V = std::int32_t;
-    using M = bool;
-
-    static V Set(std::int32_t v) { return v; }
-    static V Load(const std::int32_t* p) { return *p; }
-    static void Store(std::int32_t* p, V v) { *p = v; }
-    static void StoreBytes(void* p, V v) { *static_cast<std::uint8_t*>(p) = static_cast<std::uint8_t>(v); }
+    static V Set(std::int32_t v) { return V{v, v, v, v}; }
+    static V Load(const std::int32_t* p) { return V{p[0], p[1], p[2], p[3]}; }
+    static void Store(std::int32_t* p, V v)
+    {
+        for (int k = 0; k < kWidth; ++k)
+            p[k] = v[k];
+    }
+    static void StoreBytes(void* p, V v)
+    {
+        for (int k = 0; k < kWidth; ++k)
+            static_cast<std::uint8_t*>(p)[k] = static_cast<std::uint8_t>(v[k]);
+    }
     static V Add(V a, V b) { return a + b; }
     static V Sub(V a, V b) { return a - b; }
-    static V Min(V a, V b) { return std::min(a, b); }
-    static V Max(V a, V b) { return std::max(a, b); }
+    static V Min(V a, V b) { return a < b ? a : b; }
+    static V Max(V a, V b) { return a > b ? a : b; }
     static V Abs(V a) { return a < 0 ? -a : a; }
-    static V Clamp16(V a) { return std::clamp(a, -32768, 32767); }
+    static V Clamp16(V a) { return Min(Max(a, Set(-32768)), Set(32767)); }
     static V Or(V a, V b) { return a | b; }
-    static V ShiftLeft(V a, V n) { return static_cast<V>(static_cast<std::uint32_t>(a) << n); }
+    static V ShiftLeft(V a, V n) { return reinterpret_cast<V>(reinterpret_cast<U>(a) << reinterpret_cast<U>(n)); }
     static V ShiftRight(V a, V n) { return a >> n; }
     template <int n>
-    static V ShiftLeftBy(V a) { return static_cast<V>(static_cast<std::uint32_t>(a) << n); }
+    static V ShiftLeftBy(V a) { return reinterpret_cast<V>(reinterpret_cast<U>(a) << n); }
     template <int n>
     static V ShiftRightBy(V a) { return a >> n; }
     // The products of the two 16-bit halves, added.
-    static V MultiplyPairs(V a, V b)
-    {
-        return static_cast<V>(std::int64_t{static_cast<std::int16_t>(a)} * static_cast<std::int16_t>(b) +
-                              std::int64_t{static_cast<std::int16_t>(a >> 16)} * static_cast<std::int16_t>(b >> 16));
-    }
+    static V MultiplyPairs(V a, V b) { return ShiftRightBy<16>(ShiftLeftBy<16>(a)) * ShiftRightBy<16>(ShiftLeftBy<16>(b)) + (a >> 16) * (b >> 16); }
     // low's low half and high's high half.
-    static V Join(V low, V high) { return static_cast<V>((static_cast<std::uint32_t>(low) & 0xFFFFu) | (static_cast<std::uint32_t>(high) & 0xFFFF0000u)); }
+    static V Join(V low, V high) { return (low & 0xFFFF) | (high & static_cast<std::int32_t>(0xFFFF0000u)); }
     static M Greater(V a, V b) { return a > b; }
     static M Equal(V a, V b) { return a == b; }
-    static M Either(M a, M b) { return a || b; }
-    static M Both(M a, M b) { return a && b; }
-    static M OnlyFirst(M a, M b) { return a && !b; }
+    static M Either(M a, M b) { return a | b; }
+    static M Both(M a, M b) { return a & b; }
+    static M OnlyFirst(M a, M b) { return a & ~b; }
     static V Select(M m, V ifNot, V ifSo) { return m ? ifSo : ifNot; }
 };
 
@@ -99,77 +97,83 @@ struct OneLane {
 #define EAXA_LANES_AVX2 [[gnu::target("avx2")]] static inline
 #define EAXA_LANES_AVX512 [[gnu::target("avx512f,avx512bw")]] static inline
 
-// ---- Eight lanes in AVX2 registers; a mask is a lane of all ones.
+// ---- Eight lanes in AVX2 registers; a mask is a lane of all ones. The registers are wrapped in
+// a struct, which the beam template (built for no instruction set in particular) may hold and
+// pass without a vector in its own calling convention.
 struct Avx2Lanes {
     static constexpr int kWidth = 8;
-    using V = __m256i;
-    using M = __m256i;
+    struct V {
+        __m256i R;
+    };
+    using M = V;
 
-    EAXA_LANES_AVX2 V Set(std::int32_t v) { return _mm256_set1_epi32(v); }
-    EAXA_LANES_AVX2 V Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    EAXA_LANES_AVX2 void Store(std::int32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    EAXA_LANES_AVX2 V Set(std::int32_t v) { return {_mm256_set1_epi32(v)}; }
+    EAXA_LANES_AVX2 V Load(const std::int32_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+    EAXA_LANES_AVX2 void Store(std::int32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v.R); }
     EAXA_LANES_AVX2 void StoreBytes(void* p, V v)
     {
         // The low byte of each lane: gathered into the low four bytes of each half, then together.
-        const __m256i bytes = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                                      0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        const __m256i bytes = _mm256_shuffle_epi8(v.R, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                                        0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
         const __m256i joined = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
         _mm_storel_epi64(static_cast<__m128i*>(p), _mm256_castsi256_si128(joined));
     }
-    EAXA_LANES_AVX2 V Add(V a, V b) { return _mm256_add_epi32(a, b); }
-    EAXA_LANES_AVX2 V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
-    EAXA_LANES_AVX2 V Min(V a, V b) { return _mm256_min_epi32(a, b); }
-    EAXA_LANES_AVX2 V Max(V a, V b) { return _mm256_max_epi32(a, b); }
-    EAXA_LANES_AVX2 V Abs(V a) { return _mm256_abs_epi32(a); }
-    EAXA_LANES_AVX2 V Clamp16(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767)); }
-    EAXA_LANES_AVX2 V Or(V a, V b) { return _mm256_or_si256(a, b); }
-    EAXA_LANES_AVX2 V ShiftLeft(V a, V n) { return _mm256_sllv_epi32(a, n); }
-    EAXA_LANES_AVX2 V ShiftRight(V a, V n) { return _mm256_srav_epi32(a, n); }
+    EAXA_LANES_AVX2 V Add(V a, V b) { return {_mm256_add_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX2 V Sub(V a, V b) { return {_mm256_sub_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX2 V Min(V a, V b) { return {_mm256_min_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX2 V Max(V a, V b) { return {_mm256_max_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX2 V Abs(V a) { return {_mm256_abs_epi32(a.R)}; }
+    EAXA_LANES_AVX2 V Clamp16(V a) { return {_mm256_min_epi32(_mm256_max_epi32(a.R, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767))}; }
+    EAXA_LANES_AVX2 V Or(V a, V b) { return {_mm256_or_si256(a.R, b.R)}; }
+    EAXA_LANES_AVX2 V ShiftLeft(V a, V n) { return {_mm256_sllv_epi32(a.R, n.R)}; }
+    EAXA_LANES_AVX2 V ShiftRight(V a, V n) { return {_mm256_srav_epi32(a.R, n.R)}; }
     template <int n>
-    EAXA_LANES_AVX2 V ShiftLeftBy(V a) { return _mm256_slli_epi32(a, n); }
+    EAXA_LANES_AVX2 V ShiftLeftBy(V a) { return {_mm256_slli_epi32(a.R, n)}; }
     template <int n>
-    EAXA_LANES_AVX2 V ShiftRightBy(V a) { return _mm256_srai_epi32(a, n); }
-    EAXA_LANES_AVX2 V MultiplyPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
-    EAXA_LANES_AVX2 V Join(V low, V high) { return _mm256_blend_epi16(high, low, 0x55); }
-    EAXA_LANES_AVX2 M Greater(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
-    EAXA_LANES_AVX2 M Equal(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    EAXA_LANES_AVX2 M Either(M a, M b) { return _mm256_or_si256(a, b); }
-    EAXA_LANES_AVX2 M Both(M a, M b) { return _mm256_and_si256(a, b); }
-    EAXA_LANES_AVX2 M OnlyFirst(M a, M b) { return _mm256_andnot_si256(b, a); }
-    EAXA_LANES_AVX2 V Select(M m, V ifNot, V ifSo) { return _mm256_blendv_epi8(ifNot, ifSo, m); }
+    EAXA_LANES_AVX2 V ShiftRightBy(V a) { return {_mm256_srai_epi32(a.R, n)}; }
+    EAXA_LANES_AVX2 V MultiplyPairs(V a, V b) { return {_mm256_madd_epi16(a.R, b.R)}; }
+    EAXA_LANES_AVX2 V Join(V low, V high) { return {_mm256_blend_epi16(high.R, low.R, 0x55)}; }
+    EAXA_LANES_AVX2 M Greater(V a, V b) { return {_mm256_cmpgt_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX2 M Equal(V a, V b) { return {_mm256_cmpeq_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX2 M Either(M a, M b) { return {_mm256_or_si256(a.R, b.R)}; }
+    EAXA_LANES_AVX2 M Both(M a, M b) { return {_mm256_and_si256(a.R, b.R)}; }
+    EAXA_LANES_AVX2 M OnlyFirst(M a, M b) { return {_mm256_andnot_si256(b.R, a.R)}; }
+    EAXA_LANES_AVX2 V Select(M m, V ifNot, V ifSo) { return {_mm256_blendv_epi8(ifNot.R, ifSo.R, m.R)}; }
 };
 
-// ---- Sixteen lanes in AVX-512 registers, with mask registers.
+// ---- Sixteen lanes in AVX-512 registers (wrapped as for AVX2), with mask registers.
 struct Avx512Lanes {
     static constexpr int kWidth = 16;
-    using V = __m512i;
+    struct V {
+        __m512i R;
+    };
     using M = __mmask16;
 
-    EAXA_LANES_AVX512 V Set(std::int32_t v) { return _mm512_set1_epi32(v); }
-    EAXA_LANES_AVX512 V Load(const std::int32_t* p) { return _mm512_loadu_si512(p); }
-    EAXA_LANES_AVX512 void Store(std::int32_t* p, V v) { _mm512_storeu_si512(p, v); }
-    EAXA_LANES_AVX512 void StoreBytes(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), _mm512_cvtepi32_epi8(v)); }
-    EAXA_LANES_AVX512 V Add(V a, V b) { return _mm512_add_epi32(a, b); }
-    EAXA_LANES_AVX512 V Sub(V a, V b) { return _mm512_sub_epi32(a, b); }
-    EAXA_LANES_AVX512 V Min(V a, V b) { return _mm512_min_epi32(a, b); }
-    EAXA_LANES_AVX512 V Max(V a, V b) { return _mm512_max_epi32(a, b); }
-    EAXA_LANES_AVX512 V Abs(V a) { return _mm512_abs_epi32(a); }
-    EAXA_LANES_AVX512 V Clamp16(V a) { return _mm512_min_epi32(_mm512_max_epi32(a, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(32767)); }
-    EAXA_LANES_AVX512 V Or(V a, V b) { return _mm512_or_si512(a, b); }
-    EAXA_LANES_AVX512 V ShiftLeft(V a, V n) { return _mm512_sllv_epi32(a, n); }
-    EAXA_LANES_AVX512 V ShiftRight(V a, V n) { return _mm512_srav_epi32(a, n); }
+    EAXA_LANES_AVX512 V Set(std::int32_t v) { return {_mm512_set1_epi32(v)}; }
+    EAXA_LANES_AVX512 V Load(const std::int32_t* p) { return {_mm512_loadu_si512(p)}; }
+    EAXA_LANES_AVX512 void Store(std::int32_t* p, V v) { _mm512_storeu_si512(p, v.R); }
+    EAXA_LANES_AVX512 void StoreBytes(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), _mm512_cvtepi32_epi8(v.R)); }
+    EAXA_LANES_AVX512 V Add(V a, V b) { return {_mm512_add_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX512 V Sub(V a, V b) { return {_mm512_sub_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX512 V Min(V a, V b) { return {_mm512_min_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX512 V Max(V a, V b) { return {_mm512_max_epi32(a.R, b.R)}; }
+    EAXA_LANES_AVX512 V Abs(V a) { return {_mm512_abs_epi32(a.R)}; }
+    EAXA_LANES_AVX512 V Clamp16(V a) { return {_mm512_min_epi32(_mm512_max_epi32(a.R, _mm512_set1_epi32(-32768)), _mm512_set1_epi32(32767))}; }
+    EAXA_LANES_AVX512 V Or(V a, V b) { return {_mm512_or_si512(a.R, b.R)}; }
+    EAXA_LANES_AVX512 V ShiftLeft(V a, V n) { return {_mm512_sllv_epi32(a.R, n.R)}; }
+    EAXA_LANES_AVX512 V ShiftRight(V a, V n) { return {_mm512_srav_epi32(a.R, n.R)}; }
     template <int n>
-    EAXA_LANES_AVX512 V ShiftLeftBy(V a) { return _mm512_slli_epi32(a, n); }
+    EAXA_LANES_AVX512 V ShiftLeftBy(V a) { return {_mm512_slli_epi32(a.R, n)}; }
     template <int n>
-    EAXA_LANES_AVX512 V ShiftRightBy(V a) { return _mm512_srai_epi32(a, n); }
-    EAXA_LANES_AVX512 V MultiplyPairs(V a, V b) { return _mm512_madd_epi16(a, b); }
-    EAXA_LANES_AVX512 V Join(V low, V high) { return _mm512_mask_blend_epi16(0x55555555u, high, low); }
-    EAXA_LANES_AVX512 M Greater(V a, V b) { return _mm512_cmpgt_epi32_mask(a, b); }
-    EAXA_LANES_AVX512 M Equal(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    EAXA_LANES_AVX512 V ShiftRightBy(V a) { return {_mm512_srai_epi32(a.R, n)}; }
+    EAXA_LANES_AVX512 V MultiplyPairs(V a, V b) { return {_mm512_madd_epi16(a.R, b.R)}; }
+    EAXA_LANES_AVX512 V Join(V low, V high) { return {_mm512_mask_blend_epi16(0x55555555u, high.R, low.R)}; }
+    EAXA_LANES_AVX512 M Greater(V a, V b) { return _mm512_cmpgt_epi32_mask(a.R, b.R); }
+    EAXA_LANES_AVX512 M Equal(V a, V b) { return _mm512_cmpeq_epi32_mask(a.R, b.R); }
     EAXA_LANES_AVX512 M Either(M a, M b) { return static_cast<M>(a | b); }
     EAXA_LANES_AVX512 M Both(M a, M b) { return static_cast<M>(a & b); }
     EAXA_LANES_AVX512 M OnlyFirst(M a, M b) { return static_cast<M>(a & ~b); }
-    EAXA_LANES_AVX512 V Select(M m, V ifNot, V ifSo) { return _mm512_mask_blend_epi32(m, ifNot, ifSo); }
+    EAXA_LANES_AVX512 V Select(M m, V ifNot, V ifSo) { return {_mm512_mask_blend_epi32(m, ifNot.R, ifSo.R)}; }
 };
 
 #undef EAXA_LANES_AVX2
@@ -313,8 +317,8 @@ void BeamLanes(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x
 #else
     (void)kernel;
 #endif
-    for (int first = 0; first < count; ++first)
-        Beam<OneLane>(x, valid, setup, first, out);
+    for (int first = 0; first < count; first += PortableLanes::kWidth)
+        Beam<PortableLanes>(x, valid, setup, first, out);
 }
 
 void TraceBeamCodes(const BeamLanesResult& beams, std::span<const BeamPath> paths, std::span<PackedCodes> codes) noexcept
