@@ -291,7 +291,7 @@ TEST(XaEncoder, BeamPathsDecodeToWhatTheBeamReports)
             for (std::size_t l = 0; l < lanes.size(); ++l) {
                 for (int slot = 0; slot < eaxa::kBeamPaths; ++slot) {
                     const auto s = static_cast<std::size_t>(slot);
-                    if (reference.Error[s][l] >= eaxa::kBeamErrorCap)
+                    if (reference.Error[s][l] == eaxa::kNoBeamPath)
                         continue;
                     ++paths;
                     const eaxa::PackedCodes codes = traced(reference, l, slot);

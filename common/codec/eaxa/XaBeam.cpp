@@ -13,15 +13,16 @@ namespace eaxa {
 
 namespace {
 
-// A candidate's key: its error (at most kBeamErrorCap) times 8 plus where it came from (the slot
-// x 2, plus 1 for the code above), so that no two candidates of a lane rank equal. An empty slot
-// holds kNoKey, above every key.
+// A candidate's key: its error times 8 plus where it came from (the slot x 2, plus 1 for the code
+// above), so that no two candidates of a lane rank equal. An error that reaches kNoBeamPath marks
+// an empty slot: a path that costs that much is worth nothing, and the sum stops there. A slot
+// emptied as a twin holds kNoKey.
 constexpr std::int32_t kNoKey = 0x7FFFFFFF;
-static_assert(kNoKey >> 3 == kNoBeamPath && (kBeamErrorCap << 3 | 7) < kNoKey);
+static_assert(kNoKey >> 3 == kNoBeamPath && kNoBeamPath < (1 << 28));
 // Each sample's error is taken as at most this, so that its square stays below 2^28: a sample so
-// far off puts its path at the cap anyway.
+// far off empties its path anyway.
 constexpr std::int32_t kErrorClip = 16383;
-static_assert(kErrorClip * kErrorClip < (1 << 28) && std::int64_t{kErrorClip + 1} * (kErrorClip + 1) > kBeamErrorCap);
+static_assert(kErrorClip * kErrorClip < (1 << 28) && std::int64_t{kErrorClip + 1} * (kErrorClip + 1) > kNoBeamPath);
 
 // Sorts four keys (with their histories) by five exchanges.
 constexpr std::array<std::pair<int, int>, 5> kSortFour{{{0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}}};
@@ -207,39 +208,39 @@ inline void Beam(std::span<const std::int16_t, kFrameSamples> x, int valid, cons
         const V want = L::Set(wanted);
         const V target = L::Set(wanted * 256 + 128);
         // Candidate 2 s is the code below the wanted value from slot s, 2 s + 1 the code above.
+        // Each half of the candidates is sorted as soon as it is made (fewer registers live).
         V candidate[2 * kBeamPaths];
         V next[2 * kBeamPaths];
-#pragma GCC unroll 4
-        for (int s = 0; s < kBeamPaths; ++s) {
-            const M empty = L::Equal(key[s], none);
-            const V prediction = L::MultiplyPairs(history[s], pair);
-            const V below = L::Min(L::Max(L::ShiftRight(L::Sub(target, prediction), down), L::Set(-8)), L::Set(7));
-            const V base = L::Add(prediction, L::ShiftLeft(below, down));
-            const V value = L::Clamp16(L::template ShiftRightBy<8>(base));
-            const V valueUp = L::Clamp16(L::template ShiftRightBy<8>(L::Add(base, step)));
-            V error = L::template ShiftRightBy<3>(key[s]);
-            V errorUp = error;
-            if (i < valid) {
-                const V e = L::Min(L::Abs(L::Sub(value, want)), L::Set(kErrorClip));
-                const V eUp = L::Min(L::Abs(L::Sub(valueUp, want)), L::Set(kErrorClip));
-                error = L::Min(L::Add(error, L::MultiplyPairs(e, e)), L::Set(kBeamErrorCap));
-                errorUp = L::Min(L::Add(errorUp, L::MultiplyPairs(eUp, eUp)), L::Set(kBeamErrorCap));
-            }
-            const int c = 2 * s;
-            candidate[c] = L::Select(empty, L::Or(L::template ShiftLeftBy<3>(error), L::Set(2 * s)), none);
-            candidate[c + 1] = L::Select(L::Either(empty, L::Greater(below, L::Set(6))),
-                                         L::Or(L::template ShiftLeftBy<3>(errorUp), L::Set(2 * s + 1)), none);
-            const V older = L::template ShiftLeftBy<16>(history[s]);
-            next[c] = L::Join(value, older);
-            next[c + 1] = L::Join(valueUp, older);
-            L::StoreBytes(&out.Below[at][static_cast<std::size_t>(s)][lane], below);
-        }
-        // The kBeamPaths smallest keys: each half of the candidates sorted, then the smaller of
-        // the first of one half and the last of the other, and so on inwards.
-#pragma GCC unroll 5
-        for (const auto& [lower, upper] : kSortFour) {
 #pragma GCC unroll 2
-            for (int half = 0; half < 2 * kBeamPaths; half += kBeamPaths) {
+        for (int half = 0; half < 2 * kBeamPaths; half += kBeamPaths) {
+#pragma GCC unroll 2
+            for (int s = half / 2; s < (half + kBeamPaths) / 2; ++s) {
+                const V prediction = L::MultiplyPairs(history[s], pair);
+                const V below = L::Min(L::Max(L::ShiftRight(L::Sub(target, prediction), down), L::Set(-8)), L::Set(7));
+                const V base = L::Add(prediction, L::ShiftLeft(below, down));
+                const V value = L::Clamp16(L::template ShiftRightBy<8>(base));
+                const V valueUp = L::Clamp16(L::template ShiftRightBy<8>(L::Add(base, step)));
+                // An empty slot's error is kNoBeamPath, which its candidates keep.
+                V error = L::template ShiftRightBy<3>(key[s]);
+                V errorUp = error;
+                if (i < valid) {
+                    const V e = L::Min(L::Abs(L::Sub(value, want)), L::Set(kErrorClip));
+                    const V eUp = L::Min(L::Abs(L::Sub(valueUp, want)), L::Set(kErrorClip));
+                    error = L::Min(L::Add(error, L::MultiplyPairs(e, e)), L::Set(kNoBeamPath));
+                    errorUp = L::Min(L::Add(errorUp, L::MultiplyPairs(eUp, eUp)), L::Set(kNoBeamPath));
+                }
+                // There is no code above 7.
+                errorUp = L::Select(L::Equal(below, L::Set(7)), errorUp, L::Set(kNoBeamPath));
+                const int c = 2 * s;
+                candidate[c] = L::Or(L::template ShiftLeftBy<3>(error), L::Set(c));
+                candidate[c + 1] = L::Or(L::template ShiftLeftBy<3>(errorUp), L::Set(c + 1));
+                const V older = L::template ShiftLeftBy<16>(history[s]);
+                next[c] = L::Join(value, older);
+                next[c + 1] = L::Join(valueUp, older);
+                L::StoreBytes(&out.Below[at][static_cast<std::size_t>(s)][lane], below);
+            }
+#pragma GCC unroll 5
+            for (const auto& [lower, upper] : kSortFour) {
                 const int a = lower + half;
                 const int b = upper + half;
                 const M swap = L::Greater(candidate[a], candidate[b]);
@@ -251,6 +252,8 @@ inline void Beam(std::span<const std::int16_t, kFrameSamples> x, int valid, cons
                 next[b] = L::Select(swap, next[b], h);
             }
         }
+        // The kBeamPaths smallest keys: the smaller of the first of one sorted half and the last of
+        // the other, and so on inwards.
 #pragma GCC unroll 4
         for (int s = 0; s < kBeamPaths; ++s) {
             const int a = s;
@@ -260,7 +263,7 @@ inline void Beam(std::span<const std::int16_t, kFrameSamples> x, int valid, cons
             history[a] = L::Select(fromB, next[a], next[b]);
         }
         // Of two slots with the same history the dearer is emptied (an empty slot, whose key is
-        // above all, stays empty).
+        // above every path's, stays empty).
 #pragma GCC unroll 6
         for (const auto& [a, b] : kSlotPairs) {
             const M twin = L::Equal(history[a], history[b]);
@@ -323,25 +326,29 @@ void BeamLanes(ScanKernel kernel, std::span<const std::int16_t, kFrameSamples> x
 
 void TraceBeamCodes(const BeamLanesResult& beams, std::span<const BeamPath> paths, std::span<PackedCodes> codes) noexcept
 {
-    constexpr std::size_t kMost = 16;
-    for (std::size_t done = 0; done < paths.size(); done += kMost) {
-        const std::size_t count = std::min(kMost, paths.size() - done);
-        std::array<int, kMost> slot{};
-        std::array<std::array<std::int8_t, kFrameSamples>, kMost> chosen;
-        for (std::size_t n = 0; n < count; ++n)
-            slot[n] = paths[done + n].Slot;
+    // Eight at a time, the last group filled up with the first path again.
+    constexpr std::size_t kGroup = 8;
+    for (std::size_t done = 0; done < paths.size(); done += kGroup) {
+        std::array<std::size_t, kGroup> lane{};
+        std::array<int, kGroup> slot{};
+        for (std::size_t n = 0; n < kGroup; ++n) {
+            const BeamPath& p = paths[done + n < paths.size() ? done + n : done];
+            lane[n] = static_cast<std::size_t>(p.Lane);
+            slot[n] = p.Slot;
+        }
+        std::array<std::array<std::int32_t, kFrameSamples>, kGroup> chosen;
         for (int i = kFrameSamples - 1; i >= 0; --i) {
             const auto at = static_cast<std::size_t>(i);
-            for (std::size_t n = 0; n < count; ++n) {
-                const auto lane = static_cast<std::size_t>(paths[done + n].Lane);
-                const int from = beams.Taken[at][static_cast<std::size_t>(slot[n])][lane] & 7;
+#pragma GCC unroll 8
+            for (std::size_t n = 0; n < kGroup; ++n) {
+                const int from = beams.Taken[at][static_cast<std::size_t>(slot[n])][lane[n]] & 7;
                 slot[n] = from >> 1;
-                chosen[n][at] = static_cast<std::int8_t>(beams.Below[at][static_cast<std::size_t>(slot[n])][lane] + (from & 1));
+                chosen[n][at] = beams.Below[at][static_cast<std::size_t>(slot[n])][lane[n]] + (from & 1);
             }
         }
-        for (std::size_t n = 0; n < count; ++n)
-            for (int i = 0; i < kFrameSamples; ++i)
-                PutCode(codes[done + n], i, chosen[n][static_cast<std::size_t>(i)]);
+        for (std::size_t n = 0; n < kGroup && done + n < paths.size(); ++n)
+            for (std::size_t j = 0; j < codes[done + n].size(); ++j)
+                codes[done + n][j] = PackedPairOfCodes(chosen[n][2 * j], chosen[n][2 * j + 1]);
     }
 }
 

@@ -17,11 +17,11 @@ namespace eaxa {
 inline constexpr int kBeamPaths = 4;
 inline constexpr int kMaxBeamLanes = 32;
 
-// A path's error is the sum of its squared errors, saturated at kBeamErrorCap: below it the sum is
-// exact; a path at the cap is worse than a plain frame (28 x 2048^2) and is no use to the search.
-inline constexpr std::int32_t kBeamErrorCap = (1 << 28) - 2;
-// The error of a path slot that no path reached the frame's end in.
+// The error of a path slot that no path reached the frame's end in. A path's error is the sum of
+// its squared errors; a path whose error reaches this is dropped, being worse than a plain frame
+// (28 x 2048^2) and of no use to the search.
 inline constexpr std::int32_t kNoBeamPath = (1 << 28) - 1;
+static_assert(kNoBeamPath > std::int64_t{kFrameSamples} * 2048 * 2048);
 
 // One lane: the history the frame starts from and the pair and shift it is coded with.
 struct BeamLane {
@@ -32,7 +32,7 @@ struct BeamLane {
 };
 
 // The paths that reach a frame's end, by path slot and lane: error (kNoBeamPath where the slot is
-// empty) and the decoder's history after the frame; and what it takes to trace each path's codes.
+// empty; exact below it) and the decoder's history after the frame; and what it takes to trace each path's codes.
 struct BeamLanesResult {
     alignas(64) std::array<std::array<std::int32_t, kMaxBeamLanes>, kBeamPaths> Error;
     alignas(64) std::array<std::array<std::int32_t, kMaxBeamLanes>, kBeamPaths> H1;

@@ -30,4 +30,10 @@ inline void PutCode(PackedCodes& packed, int i, std::int32_t code)
     byte = (i & 1) == 0 ? static_cast<std::uint8_t>(nibble << 4) : static_cast<std::uint8_t>(byte | nibble);
 }
 
+// Two codes as one byte, the first in the high half.
+inline std::uint8_t PackedPairOfCodes(std::int32_t first, std::int32_t second)
+{
+    return static_cast<std::uint8_t>((first & 0x0F) << 4 | (second & 0x0F));
+}
+
 } // namespace eaxa

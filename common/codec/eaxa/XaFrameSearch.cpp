@@ -32,6 +32,7 @@ constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 constexpr int kBestStates = 8;
 constexpr int kBeamedChoices = 4;
 static_assert(kBestStates * kBeamedChoices <= kMaxBeamLanes, "every state's beams fit one call");
+static_assert(kBeamedChoices * kBeamPaths <= 32, "a state's paths fit one mask");
 
 // A plain frame costs four times the bytes; it is chosen where the best ADPCM frame leaves an
 // error louder than an RMS of 2048 (-24 dBFS), which only near full-scale noise-like sound does.
@@ -195,16 +196,16 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
         // The keep-th smallest error: every choice at or below it is a contender.
         std::array<std::int32_t, kBeamedChoices> smallest{};
         smallest.fill(std::numeric_limits<std::int32_t>::max());
-        const auto keepAt = static_cast<std::size_t>(keep - 1);
         for (const std::int32_t e : scan.Error) {
-            if (e >= smallest[keepAt])
-                continue;
-            std::size_t pos = keepAt;
-            for (; pos > 0 && smallest[pos - 1] > e; --pos)
-                smallest[pos] = smallest[pos - 1];
-            smallest[pos] = e;
+            // Each error passes down the list, the smaller of the two staying at each place.
+            std::int32_t passing = e;
+            for (std::int32_t& kept : smallest) {
+                const std::int32_t low = std::min(kept, passing);
+                passing = std::max(kept, passing);
+                kept = low;
+            }
         }
-        const std::int32_t limit = smallest[keepAt];
+        const std::int32_t limit = smallest[static_cast<std::size_t>(keep - 1)];
         if (limit >= kScanExactBelow)
             return false;
         for (int c = 0; c < kScanChoices; ++c) {
@@ -240,8 +241,8 @@ bool ChooseFromScan(const CandidateScan& scan, std::span<const std::int16_t, kFr
         trial.Error = scan.Error[lane];
         trial.H1 = scan.H1[lane];
         trial.H2 = scan.H2[lane];
-        for (int i = 0; i < kFrameSamples; ++i)
-            PutCode(trial.Codes, i, scan.Codes[static_cast<std::size_t>(i)][lane]);
+        for (std::size_t j = 0; j < trial.Codes.size(); ++j)
+            trial.Codes[j] = PackedPairOfCodes(scan.Codes[2 * j][lane], scan.Codes[2 * j + 1][lane]);
         top.Choice[static_cast<std::size_t>(t)] = ChoiceOfSlot(c);
     }
     return true;
@@ -276,6 +277,7 @@ XaFrameSearch::XaFrameSearch(Quality quality, ScanKernel kernel)
     : quality_(quality), statesKept_(quality == Quality::Best ? kBestStates : 1),
       kernel_(ScanKernelRuns(kernel) ? ResolveScanKernel(kernel) : ScanKernel::OneAtATime)
 {
+    static_assert(kBestStates <= std::tuple_size_v<decltype(listCost_)>);
     if (kernel_ != ScanKernel::OneAtATime)
         scan_ = std::make_unique<CandidateScan>();
     if (quality == Quality::Best)
@@ -288,23 +290,26 @@ XaFrameSearch& XaFrameSearch::operator=(XaFrameSearch&&) noexcept = default;
 
 void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
 {
-    State* states = states_.data() + frame * static_cast<std::size_t>(statesKept_);
-    int& count = stateCount_[frame];
     if (c.Cost >= entryBound_)
         return;
-    int slot = -1;
-    for (int j = 0; j < count; ++j) {
-        const XAHistorySlot& h = states[j].After;
-        if (h.History1 == c.H1 && h.History2 == c.H2) {
-            if (states[j].Cost <= c.Cost)
-                return;
-            slot = j;
-            break;
-        }
-    }
-    if (slot < 0)
+    int& count = stateCount_[frame];
+    // A state of the same history (there is at most one) keeps its place if it costs no more.
+    const std::uint32_t history = static_cast<std::uint32_t>(c.H1 & 0xFFFF) | static_cast<std::uint32_t>(c.H2) << 16;
+    unsigned twins = 0;
+    for (std::size_t j = 0; j < listHistory_.size(); ++j)
+        twins |= static_cast<unsigned>(listHistory_[j] == history) << j;
+    twins &= (1u << count) - 1;
+    int slot = 0;
+    if (twins != 0) {
+        slot = std::countr_zero(twins);
+        if (listCost_[static_cast<std::size_t>(slot)] <= c.Cost)
+            return;
+    } else {
         slot = count < statesKept_ ? count++ : dearest_;
-    State& s = states[slot];
+    }
+    listCost_[static_cast<std::size_t>(slot)] = c.Cost;
+    listHistory_[static_cast<std::size_t>(slot)] = history;
+    State& s = states_[frame * static_cast<std::size_t>(statesKept_) + static_cast<std::size_t>(slot)];
     s.After = {static_cast<std::int16_t>(c.H1), static_cast<std::int16_t>(c.H2)};
     s.Cost = c.Cost;
     s.Parent = c.Parent;
@@ -325,11 +330,11 @@ void XaFrameSearch::Offer(const Candidate& c, std::size_t frame)
         f.Size = static_cast<std::uint8_t>(kAdpcmFrameBytes);
     }
     if (count == statesKept_) {
-        dearest_ = 0;
+        int dearest = 0;
         for (int j = 1; j < count; ++j)
-            if (states[j].Cost > states[dearest_].Cost)
-                dearest_ = j;
-        entryBound_ = states[dearest_].Cost;
+            dearest = listCost_[static_cast<std::size_t>(j)] > listCost_[static_cast<std::size_t>(dearest)] ? j : dearest;
+        dearest_ = dearest;
+        entryBound_ = listCost_[static_cast<std::size_t>(dearest)];
     }
 }
 
@@ -392,16 +397,26 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
         }
     }
     BeamLanes(kernel_, x, valid, std::span(lanes).first(count), *beams_);
-    for (std::size_t l = 0; l < count; ++l) {
-        const int from = order[l / static_cast<std::size_t>(top.Count)];
-        const int choice = top.Choice[l % static_cast<std::size_t>(top.Count)];
-        for (int p = 0; p < kBeamPaths; ++p) {
-            const auto slot = static_cast<std::size_t>(p);
-            const std::int32_t error = beams_->Error[slot][l];
-            if (error >= kBeamErrorCap || before[from].Cost + error >= entryBound_)
-                continue;
-            Offer({before[from].Cost + error, from, beams_->H1[slot][l], beams_->H2[slot][l],
-                   Header(choice >> 4, choice & 0x0F), nullptr, nullptr, static_cast<int>(l), p},
+    const auto choices = static_cast<std::size_t>(top.Count);
+    for (int n = 0; n < incoming; ++n) {
+        const int from = order[static_cast<std::size_t>(n)];
+        const std::int64_t cost = before[from].Cost;
+        // The state's paths that could enter the list as it stands, found without a branch each;
+        // Offer looks again, as the list fills.
+        unsigned open = 0;
+        for (std::size_t t = 0; t < choices; ++t) {
+            for (int p = 0; p < kBeamPaths; ++p) {
+                const std::int32_t error = beams_->Error[static_cast<std::size_t>(p)][static_cast<std::size_t>(n) * choices + t];
+                open |= static_cast<unsigned>(error < kNoBeamPath && cost + error < entryBound_) << (t * kBeamPaths + static_cast<std::size_t>(p));
+            }
+        }
+        for (; open != 0; open &= open - 1) {
+            const int bit = std::countr_zero(open);
+            const std::size_t l = static_cast<std::size_t>(n) * choices + static_cast<std::size_t>(bit / kBeamPaths);
+            const auto slot = static_cast<std::size_t>(bit % kBeamPaths);
+            const int choice = top.Choice[static_cast<std::size_t>(bit / kBeamPaths)];
+            Offer({cost + beams_->Error[slot][l], from, beams_->H1[slot][l], beams_->H2[slot][l], Header(choice >> 4, choice & 0x0F),
+                   nullptr, nullptr, static_cast<int>(l), static_cast<int>(slot)},
                   frame);
         }
     }

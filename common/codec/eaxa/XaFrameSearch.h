@@ -85,6 +85,9 @@ private:
     // to enter the list (its cost once the list is full).
     int dearest_ = 0;
     std::int64_t entryBound_ = 0;
+    // The costs and histories (two 16-bit halves) of the frame's states, at hand in a row.
+    std::array<std::int64_t, 8> listCost_{};
+    std::array<std::uint32_t, 8> listHistory_{};
     // The shift of the last frame's cheapest choice: where the scan starts for the next frame.
     int lastShift_ = 8;
 };
