@@ -1,8 +1,8 @@
 // The beams side by side. One template holds the beam's arithmetic, written for "lanes": eight in
 // AVX2 registers or sixteen in AVX-512 registers (x86, where the build has vector code,
-// XaVectors.h), or four in the compiler's portable vectors elsewhere. Each lane keeps its kBeamPaths paths in slots; at every sample the
-// eight candidates (the code below and above from each slot) are ranked by a fixed network of
-// exchanges, so that all lane widths keep the same paths in the same slots.
+// XaVectors.h), or four in the compiler's portable vectors elsewhere. Each lane keeps its paths in
+// slots; at every sample the eight candidates (the code below and above from each slot) are ranked
+// by a fixed network of exchanges, so that all lane widths keep the same paths in the same slots.
 #include "codec/eaxa/XaBeam.h"
 #include "codec/eaxa/XaVectors.h"
 
@@ -214,7 +214,8 @@ inline void Beam(std::span<const std::int16_t, kFrameSamples> x, int valid, cons
 #pragma GCC unroll 2
         for (int half = 0; half < 2 * kBeamPaths; half += kBeamPaths) {
 #pragma GCC unroll 2
-            for (int s = half / 2; s < (half + kBeamPaths) / 2; ++s) {
+            for (int k = 0; k < kBeamPaths / 2; ++k) {
+                const int s = half / 2 + k;
                 const V prediction = L::MultiplyPairs(history[s], pair);
                 const V below = L::Min(L::Max(L::ShiftRight(L::Sub(target, prediction), down), L::Set(-8)), L::Set(7));
                 const V base = L::Add(prediction, L::ShiftLeft(below, down));

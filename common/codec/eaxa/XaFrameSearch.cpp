@@ -386,49 +386,53 @@ void XaFrameSearch::SearchFrame(std::span<const std::int16_t, kFrameSamples> x, 
     if (quality_ == Quality::Fast)
         return;
 
-    // The beams: from every state, over the cheapest state's best choices.
+    // From every state, beams over the cheapest state's best choices; and a plain frame.
+    const std::span<const int> orderSpan = std::span(order).first(static_cast<std::size_t>(incoming));
+    OfferBeams(x, valid, before, orderSpan, std::span(top.Choice).first(static_cast<std::size_t>(top.Count)), frame);
+    for (const int from : orderSpan)
+        Offer({before[from].Cost + kRawFrameCost, from, x[kFrameSamples - 1], x[kFrameSamples - 2], kPcmEscape, nullptr, x.data()},
+              frame);
+    TraceKeptBeams(frame);
+}
+
+void XaFrameSearch::OfferBeams(std::span<const std::int16_t, kFrameSamples> x, int valid, const State* before,
+                               std::span<const int> order, std::span<const int> choices, std::size_t frame)
+{
+    // Lane n x choices + t: state order[n] with choice t.
     std::array<BeamLane, kMaxBeamLanes> lanes{};
     std::size_t count = 0;
-    for (int n = 0; n < incoming; ++n) {
-        const XAHistorySlot& h = before[order[static_cast<std::size_t>(n)]].After;
-        for (int t = 0; t < top.Count; ++t) {
-            const int choice = top.Choice[static_cast<std::size_t>(t)];
+    for (const int from : order) {
+        const XAHistorySlot& h = before[from].After;
+        for (const int choice : choices)
             lanes[count++] = {h.History1, h.History2, static_cast<std::uint8_t>(choice >> 4), static_cast<std::uint8_t>(choice & 0x0F)};
-        }
     }
     BeamLanes(kernel_, x, valid, std::span(lanes).first(count), *beams_);
-    const auto choices = static_cast<std::size_t>(top.Count);
-    for (int n = 0; n < incoming; ++n) {
-        const int from = order[static_cast<std::size_t>(n)];
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const int from = order[n];
         const std::int64_t cost = before[from].Cost;
         // The state's paths that could enter the list as it stands, found without a branch each;
         // Offer looks again, as the list fills.
         unsigned open = 0;
-        for (std::size_t t = 0; t < choices; ++t) {
-            for (int p = 0; p < kBeamPaths; ++p) {
-                const std::int32_t error = beams_->Error[static_cast<std::size_t>(p)][static_cast<std::size_t>(n) * choices + t];
-                open |= static_cast<unsigned>(error < kNoBeamPath && cost + error < entryBound_) << (t * kBeamPaths + static_cast<std::size_t>(p));
+        for (std::size_t t = 0; t < choices.size(); ++t) {
+            for (std::size_t p = 0; p < kBeamPaths; ++p) {
+                const std::int32_t error = beams_->Error[p][n * choices.size() + t];
+                open |= static_cast<unsigned>(error < kNoBeamPath && cost + error < entryBound_) << (t * kBeamPaths + p);
             }
         }
         for (; open != 0; open &= open - 1) {
-            const int bit = std::countr_zero(open);
-            const std::size_t l = static_cast<std::size_t>(n) * choices + static_cast<std::size_t>(bit / kBeamPaths);
-            const auto slot = static_cast<std::size_t>(bit % kBeamPaths);
-            const int choice = top.Choice[static_cast<std::size_t>(bit / kBeamPaths)];
+            const auto bit = static_cast<std::size_t>(std::countr_zero(open));
+            const std::size_t l = n * choices.size() + bit / kBeamPaths;
+            const std::size_t slot = bit % kBeamPaths;
+            const int choice = choices[bit / kBeamPaths];
             Offer({cost + beams_->Error[slot][l], from, beams_->H1[slot][l], beams_->H2[slot][l], Header(choice >> 4, choice & 0x0F),
                    nullptr, nullptr, static_cast<int>(l), static_cast<int>(slot)},
                   frame);
         }
     }
+}
 
-    // A plain frame from each state: exact samples, and the history set to the frame's last two.
-    for (int n = 0; n < incoming; ++n) {
-        const int from = order[static_cast<std::size_t>(n)];
-        Offer({before[from].Cost + kRawFrameCost, from, x[kFrameSamples - 1], x[kFrameSamples - 2], kPcmEscape, nullptr, x.data()},
-              frame);
-    }
-
-    // The codes of the beams' paths that were kept.
+void XaFrameSearch::TraceKeptBeams(std::size_t frame)
+{
     State* kept = states_.data() + frame * static_cast<std::size_t>(statesKept_);
     std::array<BeamPath, kBestStates> traced{};
     std::array<int, kBestStates> owner{};

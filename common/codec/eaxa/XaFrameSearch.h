@@ -67,6 +67,11 @@ private:
 
     void SearchFrame(std::span<const std::int16_t, kFrameSamples> x, int valid, std::size_t frame);
     void Offer(const Candidate& c, std::size_t frame);
+    // Runs a beam from each state (cheapest first) with each choice and offers the paths.
+    void OfferBeams(std::span<const std::int16_t, kFrameSamples> x, int valid, const State* before, std::span<const int> order,
+                    std::span<const int> choices, std::size_t frame);
+    // Traces the codes of the frame's kept states that came from the beams.
+    void TraceKeptBeams(std::size_t frame);
 
     Quality quality_;
     int statesKept_;
