@@ -53,23 +53,37 @@ TEST(TonesmithCli, SoundFilesBecomeStreamsThatDecode)
     ASSERT_EQ(eatest::Run("sox -n -b 24 -r 44100 -c 2 in.wav synth 2 pluck C3 pluck G3 vol 0.7").ExitCode, 0);
     ASSERT_EQ(eatest::Run("sox -n -b 16 -r 48000 -c 1 in.flac synth 1 sine 300-3000").ExitCode, 0);
     ASSERT_EQ(eatest::Run("sox -n -r 44100 -c 2 in.ogg synth 1.5 pluck A2").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("sox -n -b 16 -r 8000 -c 6 six.wav synth 0.2 sine 440").ExitCode, 0);
+    // A form the real movies never have gets a note that says who reads it; -q keeps it quiet.
     const struct {
         std::string Args;
         Decoded Want;
         std::string Marker; // bytes 8-11 of the file
+        std::string Note;   // on standard error; none (and no progress line off a terminal) when empty
     } cases[] = {
-        {"in.wav out.dat", {2, 44100, 88200}, "GSTR"},
-        {"in.wav out.dat --quality fast --dither --fps 29.97", {2, 44100, 88200}, "GSTR"},
-        {"in.wav out.dat --rate 22050 --header pt --fps 30000/1001", {2, 22050, 44100}, std::string("PT\0\0", 4)},
-        {"in.flac out.dat --rate 32000 --revision 2", {1, 32000, 32000}, "GSTR"},
-        {"in.ogg out.dat", {2, 44100, 66150}, "GSTR"},
+        {"in.wav out.dat", {2, 44100, 88200}, "GSTR", ""},
+        {"in.wav out.dat --quality fast --dither --fps 29.97", {2, 44100, 88200}, "GSTR", ""},
+        {"in.wav out.dat --rate 22050 --header pt --fps 30000/1001", {2, 22050, 44100}, std::string("PT\0\0", 4),
+         "note: 'out.dat' has a PT header of revision 0, which the real movies never have (they carry EA-XA under a "
+         "GSTR header of revision 3); spoolcat reads it, FFmpeg does not\n"},
+        {"in.wav out.dat --header pt --revision 2", {2, 44100, 88200}, std::string("PT\0\0", 4),
+         "PT header of revision 2, which the real movies never have (they carry EA-XA under a GSTR header of "
+         "revision 3); spoolcat reads it, and so does FFmpeg\n"},
+        {"in.wav out.dat -q --header pt", {2, 44100, 88200}, std::string("PT\0\0", 4), ""},
+        {"in.flac out.dat --rate 32000 --revision 2", {1, 32000, 32000}, "GSTR",
+         "has a GSTR header of revision 2, which"},
+        {"in.ogg out.dat", {2, 44100, 66150}, "GSTR", ""},
+        {"six.wav out.dat", {6, 8000, 1600}, "GSTR", "has 6 channels, which"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
         fs::remove(dir / "out.dat");
         const auto r = Cli(c.Args);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        EXPECT_EQ(r.Err, "") << "no progress line off a terminal";
+        if (c.Note.empty())
+            EXPECT_EQ(r.Err, "") << "no progress line off a terminal";
+        else
+            EXPECT_NE(r.Err.find(c.Note), std::string::npos) << r.Err;
         const eatest::Bytes out = eatest::ReadFile(dir / "out.dat");
         EXPECT_EQ(std::string(out.begin() + 8, out.begin() + 12), c.Marker);
         const Decoded d = Decode("out.dat");
@@ -137,6 +151,8 @@ TEST(TonesmithCli, Layer3Streams)
         fs::remove(dir / "out.dat");
         const auto r = Cli(c.Args);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_NE(r.Err.find("has codec-23 (Layer III) sound"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("FFmpeg does not"), std::string::npos) << r.Err;
         const eatest::Bytes out = eatest::ReadFile(dir / "out.dat");
         EXPECT_EQ(std::string(out.begin() + 8, out.begin() + 12), c.Marker);
         const Decoded d = Decode("out.dat");
