@@ -4,6 +4,7 @@
 #include "sound/SoundError.h"
 #include "sound/SoundFileSource.h"
 
+#include "support/AllocationCount.h"
 #include "support/Command.h"
 #include "support/Files.h"
 #include "support/ScratchDir.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,6 +68,49 @@ Bytes Floats(std::initializer_list<float> values)
         std::memcpy(&u, &v, 4);
         Put(b, u, 4);
     }
+    return b;
+}
+
+// Sets a WAV's outer size and data size (bytes 4 and 40 of the files Wav makes), as a program
+// writing to a pipe leaves them.
+Bytes WithSizes(Bytes wav, std::uint32_t riffSize, std::uint32_t dataSize)
+{
+    for (int i = 0; i < 4; ++i) {
+        wav[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+        wav[static_cast<std::size_t>(40 + i)] = static_cast<std::uint8_t>(dataSize >> (8 * i));
+    }
+    return wav;
+}
+
+void PutBE(Bytes& b, std::uint32_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A 16-bit mono AIFF file: COMM (channels, sample frames, bits, the rate as an 80-bit float) and
+// SSND; `frames` is what COMM announces, `soundBytes` the SSND size less its 8 leading bytes.
+Bytes Aiff(std::uint32_t rate, std::uint32_t frames, std::uint32_t soundBytes, const Bytes& bigEndianData)
+{
+    Bytes b{'F', 'O', 'R', 'M'};
+    PutBE(b, static_cast<std::uint32_t>(4 + 26 + 16 + bigEndianData.size()), 4);
+    for (char c : std::string("AIFFCOMM"))
+        b.push_back(static_cast<std::uint8_t>(c));
+    PutBE(b, 18, 4);
+    PutBE(b, 1, 2);
+    PutBE(b, frames, 4);
+    PutBE(b, 16, 2);
+    int exponent = 31;
+    while ((rate >> exponent) == 0)
+        --exponent;
+    PutBE(b, static_cast<std::uint32_t>(16383 + exponent), 2);
+    PutBE(b, rate << (31 - exponent), 4);
+    PutBE(b, 0, 4);
+    for (char c : std::string("SSND"))
+        b.push_back(static_cast<std::uint8_t>(c));
+    PutBE(b, soundBytes + 8, 4);
+    PutBE(b, 0, 8);
+    b.insert(b.end(), bigEndianData.begin(), bigEndianData.end());
     return b;
 }
 
@@ -159,14 +204,151 @@ TEST(SoundInput, ResamplesToTheRateAskedFor)
     EXPECT_GT(10 * std::log10(signal / error), 60.0);
 }
 
+// The resampler fills one block at a time whatever the ratio of the rates: 1000 Hz to 768000 Hz
+// in six channels comes out whole without any allocation near the size of its output.
+TEST(SoundInput, ResamplingMemoryStaysSmallWhateverTheRatio)
+{
+    eatest::ScratchDir dir;
+    Bytes data;
+    for (int i = 0; i < 2000 * 6; ++i)
+        Put(data, static_cast<std::uint16_t>((i * 2654435761u) >> 20), 2);
+    eatest::WriteFile(dir / "slow.wav", Wav(1, 6, 1000, 16, data));
+    Pcm block(4096 * 6);
+    std::uint64_t frames = 0;
+    std::size_t largest = 0;
+    {
+        const eatest::AllocationCount allocations;
+        SoundFileSource source((dir / "slow.wav").string(), {768000, false});
+        ASSERT_EQ(source.Frames(), 2000u * 768);
+        for (std::size_t got = 1; got > 0; frames += got)
+            got = source.Read(block);
+        largest = allocations.Largest();
+    }
+    EXPECT_EQ(frames, 2000u * 768);
+    EXPECT_LE(largest, std::size_t{4} << 20) << "one allocation took " << largest << " bytes";
+}
+
+// What a file holds comes out, never more; what its header announces is kept beside it, unless
+// the header carries the mark of a program that wrote to a pipe instead of a length. A WAV whose
+// data size is 0 with sound after it (streamed) is read to its end.
+TEST(SoundInput, LengthIsWhatTheFileHolds)
+{
+    eatest::ScratchDir dir;
+    Bytes little;
+    Bytes big;
+    Pcm ramp;
+    for (int i = 0; i < 1000; ++i) {
+        ramp.push_back(static_cast<std::int16_t>(i * 37 - 18000));
+        Put(little, static_cast<std::uint16_t>(ramp.back()), 2);
+        PutBE(big, static_cast<std::uint16_t>(ramp.back()), 2);
+    }
+    const Bytes wav = Wav(1, 1, 8000, 16, little);
+    const Bytes cutWav(wav.begin(), wav.begin() + 44 + 801); // 400 samples and half of one
+    const Bytes aiff = Aiff(8000, 1000, 2000, big);
+    const Bytes cutAiff(aiff.begin(), aiff.end() - 1200);
+    const struct {
+        const char* Name;
+        Bytes File;
+        std::size_t Frames;
+        std::optional<std::uint64_t> Announced;
+    } cases[] = {
+        {"whole.wav", wav, 1000, 1000},
+        {"cut.wav", cutWav, 400, 1000},
+        {"streamed.wav", WithSizes(wav, 0, 0), 1000, std::nullopt},
+        {"streamed-36.wav", WithSizes(wav, 36, 0), 1000, std::nullopt},
+        {"ffmpeg-pipe.wav", WithSizes(wav, 0xFFFFFFFF, 0xFFFFFFFF), 1000, std::nullopt},
+        {"sox-pipe.wav", WithSizes(wav, 0x7FFFF024, 0x7FFFF000), 1000, std::nullopt},
+        {"sox-pipe-cut.wav", WithSizes(cutWav, 0x7FFFF024, 0x7FFFF000), 400, std::nullopt},
+        {"whole.aiff", aiff, 1000, 1000},
+        {"cut.aiff", cutAiff, 400, 1000},
+        {"sox-pipe.aiff", Aiff(8000, 0x1FC00000, 0x7F000000, big), 1000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        eatest::WriteFile(dir / c.Name, c.File);
+        SoundFileSource source((dir / c.Name).string(), {});
+        EXPECT_EQ(source.InputLength().Frames, c.Frames);
+        EXPECT_EQ(source.InputLength().Announced, c.Announced);
+        EXPECT_EQ(ReadAll(source), Pcm(ramp.begin(), ramp.begin() + static_cast<std::ptrdiff_t>(c.Frames)));
+    }
+}
+
+// Compressed files give their length in a header or tag, or not at all: the sound is counted to
+// its real end. A tag claiming an hour is what the file announces; an MP3 without a tag, a FLAC
+// written to a pipe and an Opus file missing its last bytes announce nothing.
+TEST(SoundInput, CompressedSoundIsCountedToItsEnd)
+{
+    if (!eatest::HaveProgram("sox") || !eatest::HaveProgram("lame"))
+        GTEST_SKIP() << "no sox or lame";
+    eatest::ScratchDir dir;
+    ASSERT_EQ(eatest::Run("sox -n -r 44100 -c 2 -b 16 in.wav synth 2 pluck A2 pluck E3").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("sox -n -r 44100 -c 2 -b 16 -t raw - synth 2 pluck A2 | "
+                          "sox -t raw -r 44100 -e signed -b 16 -c 2 - -t flac - | cat > piped.flac")
+                  .ExitCode,
+              0);
+    ASSERT_EQ(eatest::Run("lame --quiet -t -V 2 in.wav untagged.mp3").ExitCode, 0);
+    ASSERT_EQ(eatest::Run("lame --quiet -V 2 in.wav hour.mp3").ExitCode, 0);
+    Bytes mp3 = eatest::ReadFile(dir / "hour.mp3");
+    const std::string head(mp3.begin(), mp3.begin() + 200);
+    const std::size_t tag = std::min(head.find("Xing"), head.find("Info"));
+    ASSERT_NE(tag, std::string::npos);
+    ASSERT_NE(mp3[tag + 7] & 1, 0) << "the tag holds a frame count";
+    const std::uint32_t hour = 3600 * 44100 / 1152;
+    for (int i = 0; i < 4; ++i)
+        mp3[tag + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hour >> (24 - 8 * i));
+    eatest::WriteFile(dir / "hour.mp3", mp3);
+    const bool opus = eatest::Run("ffmpeg -v error -i in.wav -c:a libopus whole.opus").ExitCode == 0;
+    if (opus) {
+        const Bytes whole = eatest::ReadFile(dir / "whole.opus");
+        eatest::WriteFile(dir / "cut.opus", std::span(whole).first(whole.size() - 300));
+    }
+    const struct {
+        const char* Name;
+        std::uint64_t AtLeast;
+        std::uint64_t AtMost;
+        std::optional<std::uint64_t> Announced; // 0: some length above an hour's
+    } cases[] = {
+        {"piped.flac", 88200, 88200, std::nullopt},
+        {"untagged.mp3", 88200, 88200 + 2 * 1152, std::nullopt},
+        {"hour.mp3", 88200, 88200 + 2 * 1152, 0},
+        {"cut.opus", 48000, 96000 - 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!opus && std::string(c.Name).ends_with(".opus"))
+            continue;
+        SoundFileSource source((dir / c.Name).string(), {});
+        const auto length = source.InputLength();
+        EXPECT_GE(length.Frames, c.AtLeast);
+        EXPECT_LE(length.Frames, c.AtMost);
+        if (c.Announced == 0u) {
+            ASSERT_TRUE(length.Announced.has_value());
+            EXPECT_GT(*length.Announced, 3599u * 44100);
+        } else {
+            EXPECT_EQ(length.Announced, c.Announced);
+        }
+        EXPECT_EQ(ReadAll(source).size(), length.Frames * 2);
+    }
+}
+
 // Files that cannot become an EA stream: each error names the file.
 TEST(SoundInput, UnusableFilesFailNamingTheFile)
 {
     eatest::ScratchDir dir;
     eatest::WriteFile(dir / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o'});
+    std::filesystem::create_directory(dir / "folder");
     eatest::WriteFile(dir / "empty.wav", Wav(1, 2, 44100, 16, {}));
     eatest::WriteFile(dir / "eight.wav", Wav(1, 8, 44100, 16, Bytes(16 * 10, 0)));
     eatest::WriteFile(dir / "tone.wav", Wav(1, 1, 44100, 16, Bytes(200, 0)));
+    eatest::WriteFile(dir / "slow.wav", Wav(1, 1, 999, 16, Bytes(200, 0)));
+    eatest::WriteFile(dir / "fast.wav", Wav(1, 1, 768001, 16, Bytes(200, 0)));
+    // No sound, and a chunk after its data chunk: that chunk is no sound either.
+    Bytes listAfterData = Wav(1, 1, 8000, 16, {});
+    for (char c : std::string("LIST"))
+        listAfterData.push_back(static_cast<std::uint8_t>(c));
+    Put(listAfterData, 4, 4);
+    Put(listAfterData, 0x4F464E49, 4);
+    eatest::WriteFile(dir / "listed.wav", WithSizes(listAfterData, static_cast<std::uint32_t>(listAfterData.size() - 8), 0));
     const struct {
         std::string Name;
         SoundOptions Options;
@@ -176,7 +358,13 @@ TEST(SoundInput, UnusableFilesFailNamingTheFile)
         {"text.wav", {}, "cannot be read"},
         {"empty.wav", {}, "no sound"},
         {"eight.wav", {}, "8 channels"},
-        {"tone.wav", {1, false}, "Hz"},
+        {"tone.wav", {1, false}, "cannot be made into 1 Hz: sample rates of 1000 to 768000 Hz are taken"},
+        {"tone.wav", {768001, false}, "cannot be made into 768001 Hz"},
+        {"slow.wav", {}, "has a sample rate of 999 Hz; sample rates of 1000 to 768000 Hz are taken"},
+        {"slow.wav", {44100, false}, "999 Hz"},
+        {"fast.wav", {}, "768001 Hz"},
+        {"listed.wav", {}, "no sound"},
+        {"folder", {}, "is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
