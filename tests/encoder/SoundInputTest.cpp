@@ -8,6 +8,7 @@
 #include "support/Command.h"
 #include "support/Files.h"
 #include "support/ScratchDir.h"
+#include "support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,40 +24,17 @@ using ea::sound::SoundFileError;
 using ea::sound::SoundFileSource;
 using ea::sound::SoundOptions;
 using eatest::Bytes;
+using eatest::Aiff;
+using eatest::PutBE;
+using eatest::Wav;
+using eatest::WithSizes;
 using Pcm = std::vector<std::int16_t>;
-
-void Put(Bytes& b, std::uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// A WAV file: format tag 1 (integer PCM) or 3 (float), the samples as raw little-endian bytes.
-Bytes Wav(int tag, int channels, int rate, int bits, const Bytes& data)
-{
-    Bytes b{'R', 'I', 'F', 'F'};
-    Put(b, static_cast<std::uint32_t>(36 + data.size()), 4);
-    for (char c : std::string("WAVEfmt "))
-        b.push_back(static_cast<std::uint8_t>(c));
-    Put(b, 16, 4);
-    Put(b, static_cast<std::uint32_t>(tag), 2);
-    Put(b, static_cast<std::uint32_t>(channels), 2);
-    Put(b, static_cast<std::uint32_t>(rate), 4);
-    Put(b, static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
-    Put(b, static_cast<std::uint32_t>(channels * bits / 8), 2);
-    Put(b, static_cast<std::uint32_t>(bits), 2);
-    for (char c : std::string("data"))
-        b.push_back(static_cast<std::uint8_t>(c));
-    Put(b, static_cast<std::uint32_t>(data.size()), 4);
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-}
 
 Bytes Ints(std::initializer_list<std::int32_t> values, int bytes)
 {
     Bytes b;
     for (std::int32_t v : values)
-        Put(b, static_cast<std::uint32_t>(v), bytes);
+        eatest::PutLE(b, static_cast<std::uint32_t>(v), bytes);
     return b;
 }
 
@@ -66,51 +44,8 @@ Bytes Floats(std::initializer_list<float> values)
     for (float v : values) {
         std::uint32_t u = 0;
         std::memcpy(&u, &v, 4);
-        Put(b, u, 4);
+        eatest::PutLE(b, u, 4);
     }
-    return b;
-}
-
-// Sets a WAV's outer size and data size (bytes 4 and 40 of the files Wav makes), as a program
-// writing to a pipe leaves them.
-Bytes WithSizes(Bytes wav, std::uint32_t riffSize, std::uint32_t dataSize)
-{
-    for (int i = 0; i < 4; ++i) {
-        wav[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
-        wav[static_cast<std::size_t>(40 + i)] = static_cast<std::uint8_t>(dataSize >> (8 * i));
-    }
-    return wav;
-}
-
-void PutBE(Bytes& b, std::uint32_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// A 16-bit mono AIFF file: COMM (channels, sample frames, bits, the rate as an 80-bit float) and
-// SSND; `frames` is what COMM announces, `soundBytes` the SSND size less its 8 leading bytes.
-Bytes Aiff(std::uint32_t rate, std::uint32_t frames, std::uint32_t soundBytes, const Bytes& bigEndianData)
-{
-    Bytes b{'F', 'O', 'R', 'M'};
-    PutBE(b, static_cast<std::uint32_t>(4 + 26 + 16 + bigEndianData.size()), 4);
-    for (char c : std::string("AIFFCOMM"))
-        b.push_back(static_cast<std::uint8_t>(c));
-    PutBE(b, 18, 4);
-    PutBE(b, 1, 2);
-    PutBE(b, frames, 4);
-    PutBE(b, 16, 2);
-    int exponent = 31;
-    while ((rate >> exponent) == 0)
-        --exponent;
-    PutBE(b, static_cast<std::uint32_t>(16383 + exponent), 2);
-    PutBE(b, rate << (31 - exponent), 4);
-    PutBE(b, 0, 4);
-    for (char c : std::string("SSND"))
-        b.push_back(static_cast<std::uint8_t>(c));
-    PutBE(b, soundBytes + 8, 4);
-    PutBE(b, 0, 8);
-    b.insert(b.end(), bigEndianData.begin(), bigEndianData.end());
     return b;
 }
 
@@ -167,7 +102,7 @@ TEST(SoundInput, DitherKeepsWhatRoundingLoses)
     eatest::ScratchDir dir;
     Bytes data;
     for (int i = 0; i < 20000; ++i)
-        Put(data, 0x40, 3); // 64/256 of a 16-bit step
+        eatest::PutLE(data, 0x40, 3); // 64/256 of a 16-bit step
     eatest::WriteFile(dir / "quiet.wav", Wav(1, 1, 48000, 24, data));
     SoundFileSource plain((dir / "quiet.wav").string(), {0, false});
     SoundFileSource dithered((dir / "quiet.wav").string(), {0, true});
@@ -188,7 +123,7 @@ TEST(SoundInput, ResamplesToTheRateAskedFor)
     eatest::ScratchDir dir;
     Bytes data;
     for (int i = 0; i < 48001; ++i)
-        Put(data, static_cast<std::uint16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0))), 2);
+        eatest::PutLE(data, static_cast<std::uint16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0))), 2);
     eatest::WriteFile(dir / "tone.wav", Wav(1, 1, 48000, 16, data));
     SoundFileSource source((dir / "tone.wav").string(), {32000, false});
     EXPECT_EQ(source.SampleRate(), 32000);
@@ -211,7 +146,7 @@ TEST(SoundInput, ResamplingMemoryStaysSmallWhateverTheRatio)
     eatest::ScratchDir dir;
     Bytes data;
     for (int i = 0; i < 2000 * 6; ++i)
-        Put(data, static_cast<std::uint16_t>((i * 2654435761u) >> 20), 2);
+        eatest::PutLE(data, static_cast<std::uint16_t>((i * 2654435761u) >> 20), 2);
     eatest::WriteFile(dir / "slow.wav", Wav(1, 6, 1000, 16, data));
     Pcm block(4096 * 6);
     std::uint64_t frames = 0;
@@ -239,7 +174,7 @@ TEST(SoundInput, LengthIsWhatTheFileHolds)
     Pcm ramp;
     for (int i = 0; i < 1000; ++i) {
         ramp.push_back(static_cast<std::int16_t>(i * 37 - 18000));
-        Put(little, static_cast<std::uint16_t>(ramp.back()), 2);
+        eatest::PutLE(little, static_cast<std::uint16_t>(ramp.back()), 2);
         PutBE(big, static_cast<std::uint16_t>(ramp.back()), 2);
     }
     const Bytes wav = Wav(1, 1, 8000, 16, little);
@@ -346,8 +281,8 @@ TEST(SoundInput, UnusableFilesFailNamingTheFile)
     Bytes listAfterData = Wav(1, 1, 8000, 16, {});
     for (char c : std::string("LIST"))
         listAfterData.push_back(static_cast<std::uint8_t>(c));
-    Put(listAfterData, 4, 4);
-    Put(listAfterData, 0x4F464E49, 4);
+    eatest::PutLE(listAfterData, 4, 4);
+    eatest::PutLE(listAfterData, 0x4F464E49, 4);
     eatest::WriteFile(dir / "listed.wav", WithSizes(listAfterData, static_cast<std::uint32_t>(listAfterData.size() - 8), 0));
     const struct {
         std::string Name;
@@ -388,7 +323,7 @@ TEST(SoundInput, ReadsFlacMadeBySox)
     Pcm want;
     for (int i = 0; i < 4000; ++i) {
         want.push_back(static_cast<std::int16_t>((i * 7919) % 20000 - 10000));
-        Put(data, static_cast<std::uint16_t>(want.back()), 2);
+        eatest::PutLE(data, static_cast<std::uint16_t>(want.back()), 2);
     }
     eatest::WriteFile(dir / "in.wav", Wav(1, 2, 44100, 16, data));
     if (eatest::Run("sox " + (dir / "in.wav").string() + " " + (dir / "in.flac").string()).ExitCode != 0)

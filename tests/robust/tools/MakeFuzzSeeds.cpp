@@ -1,12 +1,14 @@
-// make-fuzz-seeds OUTDIR [MP3...]: writes the seed inputs of every fuzz target, one folder per
+// make-fuzz-seeds OUTDIR [SOUND...]: writes the seed inputs of every fuzz target, one folder per
 // target, from the valid fixtures of the robustness tests, the samples bundled with the project,
-// MP3 files repacked into codec-23 streams and codec-23 frames built in code.
+// sound files (MP3 files also repacked into codec-23 streams), codec-23 frames and WAV and AIFF
+// files built in code.
 #include "support/ValidFixtures.h"
 
 #include "support/EaStream.h"
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
 #include "support/Files.h"
+#include "support/SoundFixtures.h"
 
 #include <ea/ByteOrder.h>
 
@@ -84,12 +86,30 @@ Bytes Layer3Input(std::span<const std::uint8_t> payload, int channels, std::uint
     return input;
 }
 
-// Codec-23 streams from MP3 files: the whole stream for spoolcat, its first chunks for the decoder.
-void WriteMp3Seeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
+// The sound-file fuzz input: a byte that chooses the run (rate, dither, codec, frame rate,
+// header), then the file.
+Bytes SoundInput(std::uint8_t choice, const Bytes& file)
 {
-    for (const std::string& name : mp3Files) {
+    Bytes input{choice};
+    eatest::Append(input, file);
+    return input;
+}
+
+// Sound files as they are for the sound-file input, each with a few runs; codec-23 streams from
+// the MP3 files among them: the whole stream for spoolcat, its first chunks for the decoder.
+void WriteSoundFileSeeds(SeedWriter& seeds, const std::vector<std::string>& soundFiles)
+{
+    for (const eatest::SoundFixture& f : eatest::SoundFixtures())
+        for (const int choice : {0x00, 0x0C, 0x35, 0xE3})
+            seeds.Add("sound", f.Name + "-" + std::to_string(choice), SoundInput(static_cast<std::uint8_t>(choice), f.File));
+    for (const std::string& name : soundFiles) {
         std::ifstream in(name, std::ios::binary);
-        const Bytes mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Bytes sound{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        seeds.Add("sound", fs::path(name).filename().string(), SoundInput(0x00, sound));
+        seeds.Add("sound", fs::path(name).filename().string() + "-48k", SoundInput(0x06, sound));
+        if (fs::path(name).extension() != ".mp3")
+            continue;
+        const Bytes& mp3 = sound;
         const eatest::Mp3Granules granules = eatest::RepackMp3(mp3);
         eatest::StreamLayout layout;
         layout.granulesPerChunk = {6, 5};
@@ -141,9 +161,9 @@ void WriteLayer3FeatureSeeds(SeedWriter& seeds)
     }
 }
 
-void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
+void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& soundFiles)
 {
-    WriteMp3Seeds(seeds, mp3Files);
+    WriteSoundFileSeeds(seeds, soundFiles);
     WriteLayer3FeatureSeeds(seeds);
     Bytes twoStreams;
     for (const eatest::EaFixture& f : eatest::EaFixtures()) {
@@ -184,7 +204,7 @@ void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: make-fuzz-seeds OUTDIR [MP3...]\n";
+        std::cerr << "usage: make-fuzz-seeds OUTDIR [SOUND...]\n";
         return 2;
     }
     try {
