@@ -9,6 +9,11 @@
 
 #include <sndfile.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -98,11 +103,30 @@ SoundFileError Unreadable(const std::string& name, const io::FileError& e)
     return SoundFileError(name, "cannot be read: " + e.Reason());
 }
 
+// A file without a name in the temporary folder (TMPDIR), which the system removes when it is
+// closed, also when the program is killed; the C library's own where the system has no such files.
+SpoolFile UnnamedTemporaryFile()
+{
+#ifdef O_TMPFILE
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (!ec) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (std::FILE* f = ::fdopen(fd, "w+b"))
+                return SpoolFile(f);
+            ::close(fd);
+        }
+    }
+#endif
+    return SpoolFile(std::tmpfile());
+}
+
 // Copies everything the stream gives into an unnamed temporary file.
 std::unique_ptr<SoundBytes> Spool(const std::string& name, io::File stream)
 {
     errno = 0;
-    SpoolFile spool(std::tmpfile());
+    SpoolFile spool = UnnamedTemporaryFile();
     if (!spool)
         throw SoundFileError(name, std::string("is a stream, and no temporary file could be made to hold it: ") +
                                        std::strerror(errno));
