@@ -103,7 +103,7 @@ void SoundFile::OpenLibrary()
     sf_command(handle_->File, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
 }
 
-SoundLength SoundFile::Measure()
+SoundLength SoundFile::Measure(std::uint64_t most)
 {
     SoundLength length;
     const bool lengthGiven = libraryFrames_ != SF_COUNT_MAX;
@@ -116,7 +116,7 @@ SoundLength SoundFile::Measure()
         return length;
     }
     std::vector<float> block(4096 * static_cast<std::size_t>(channels_));
-    for (;;) {
+    while (length.Frames <= most) {
         const sf_count_t got = sf_readf_float(handle_->File, block.data(), 4096);
         bytes_->ThrowIfFailed();
         if (got < 0 || (got == 0 && sf_error(handle_->File) != SF_ERR_NO_ERROR))

@@ -8,6 +8,7 @@
 #include "sound/SoundHeader.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,9 +50,10 @@ public:
 
     // The samples per channel the file holds and those it announces. Where the length does not
     // follow from the file's size (compressed sound, or no length given), the file is read through
-    // once to count them; it is then read again from its start. Called before the first Read.
-    // Throws SoundFileError for a read error and for a file that holds no sound.
-    SoundLength Measure();
+    // once to count them, no further than past `most`; it is then read again from its start.
+    // Called before the first Read. Throws SoundFileError for a read error and for a file that
+    // holds no sound.
+    SoundLength Measure(std::uint64_t most = std::numeric_limits<std::uint64_t>::max());
 
     // Reads up to into.size() / Channels() groups; returns the groups read, 0 at the end.
     // Throws SoundFileError when the library reports a read error.

@@ -2,6 +2,8 @@
 
 #include "sound/SoundError.h"
 
+#include "encode/StreamEncoder.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -35,7 +37,13 @@ SoundFileSource::SoundFileSource(SoundFile file, const SoundOptions& options)
         throw SoundFileError(name, "has a sample rate of " + std::to_string(file_.SampleRate()) + " Hz; " + kRatesTaken);
     if (!RateTaken(rate_))
         throw SoundFileError(name, "cannot be made into " + std::to_string(rate_) + " Hz: " + kRatesTaken);
-    length_ = file_.Measure();
+    // The most the stream can count, at the file's rate: a longer file is not read to its end.
+    const std::uint64_t most = encode::kMaxStreamSamples * static_cast<std::uint64_t>(file_.SampleRate()) /
+                               static_cast<std::uint64_t>(rate_);
+    length_ = file_.Measure(most);
+    if (length_.Frames > most)
+        throw SoundFileError(name, "holds more than " + std::to_string(most) + " samples per channel, more than an EA "
+                                   "audio stream can count" + (rate_ != file_.SampleRate() ? " at " + std::to_string(rate_) + " Hz" : ""));
     frames_ = length_.Frames;
     if (rate_ != file_.SampleRate()) {
         try {

@@ -277,6 +277,8 @@ TEST(SoundInput, UnusableFilesFailNamingTheFile)
     eatest::WriteFile(dir / "tone.wav", Wav(1, 1, 44100, 16, Bytes(200, 0)));
     eatest::WriteFile(dir / "slow.wav", Wav(1, 1, 999, 16, Bytes(200, 0)));
     eatest::WriteFile(dir / "fast.wav", Wav(1, 1, 768001, 16, Bytes(200, 0)));
+    // One sample more than a stream at 768000 Hz can count, once resampled from 1000 Hz.
+    eatest::WriteFile(dir / "long.wav", Wav(1, 1, 1000, 8, Bytes(0x7FFFFFFFu / 768 + 1, 0x80)));
     // No sound, and a chunk after its data chunk: that chunk is no sound either.
     Bytes listAfterData = Wav(1, 1, 8000, 16, {});
     for (char c : std::string("LIST"))
@@ -299,6 +301,8 @@ TEST(SoundInput, UnusableFilesFailNamingTheFile)
         {"slow.wav", {44100, false}, "999 Hz"},
         {"fast.wav", {}, "768001 Hz"},
         {"listed.wav", {}, "no sound"},
+        {"long.wav", {768000, false}, "holds more than 2796202 samples per channel, more than an EA audio stream "
+                                      "can count at 768000 Hz"},
         {"folder", {}, "is a folder"},
     };
     for (const auto& c : cases) {

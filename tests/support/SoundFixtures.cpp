@@ -87,7 +87,8 @@ Bytes Aiff(std::uint32_t rate, std::uint32_t frames, std::uint32_t soundBytes, c
     PutBE(b, 0, 4);
     PutText(b, "SSND");
     PutBE(b, soundBytes + 8, 4);
-    PutBE(b, 0, 8);
+    PutBE(b, 0, 4); // offset
+    PutBE(b, 0, 4); // block size
     b.insert(b.end(), bigEndianData.begin(), bigEndianData.end());
     return b;
 }
