@@ -68,13 +68,13 @@ Status Decoder::StartKeyFrame()
 Status Decoder::Decode(std::span<const std::uint8_t> frame)
 {
     sizeChanged_ = false;
+    if (!frame.empty() && (frame[0] & 0x80) != 0 && (settings_.Version == 0 || previous_ < 0))
+        return Status::NoKeyFrame;
     StreamSettings settings = settings_;
     FrameHeader header;
     Status status = ReadFrameHeader(frame, settings, header, main_);
     if (status != Status::Decoded)
         return status;
-    if (!header.KeyFrame && (settings.Version == 0 || previous_ < 0))
-        return Status::NoKeyFrame;
     header_ = header;
     if (header.KeyFrame) {
         status = StartKeyFrame();
