@@ -72,4 +72,12 @@ std::int16_t DcPredictor::Predict(int col, int block, Reference reference, std::
     return dc;
 }
 
+void DcPredictor::PredictMacroblock(int col, Reference reference, std::array<Coefficients, 6>& blocks, int dcStep) noexcept
+{
+    for (int b = 0; b < 6; ++b) {
+        std::int16_t& dc = blocks[static_cast<std::size_t>(b)][0];
+        dc = static_cast<std::int16_t>(Predict(col, b, reference, dc) * dcStep);
+    }
+}
+
 } // namespace vp6

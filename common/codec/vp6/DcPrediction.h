@@ -5,6 +5,7 @@
 #pragma once
 
 #include "codec/vp6/MacroblockModes.h"
+#include "codec/vp6/Tokens.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,9 @@ public:
     // from reference, remembers the result for the blocks after it and returns it (still in
     // quantizer steps; 16-bit as the format keeps it).
     std::int16_t Predict(int col, int block, Reference reference, std::int16_t codedDc) noexcept;
+
+    // Predict for the six blocks of a macroblock in order, then dequantizes the DCs by dcStep.
+    void PredictMacroblock(int col, Reference reference, std::array<Coefficients, 6>& blocks, int dcStep) noexcept;
 
 private:
     struct Neighbour {

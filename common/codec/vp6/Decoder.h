@@ -13,6 +13,8 @@
 #include "codec/vp6/MotionVectors.h"
 #include "codec/vp6/Picture.h"
 #include "codec/vp6/RangeDecoder.h"
+#include "codec/vp6/Reconstruction.h"
+#include "codec/vp6/References.h"
 #include "codec/vp6/Status.h"
 #include "codec/vp6/Tokens.h"
 
@@ -51,19 +53,21 @@ public:
     const Picture& Current() const noexcept;
 
 private:
+    Status StartFrame(std::span<const std::uint8_t> frame);
     Status StartKeyFrame();
+    // Decodes every macroblock into picture; false when the data ran out and the rest was concealed.
+    bool DecodeMacroblocks(Picture& picture);
     MbMode ReadModeAndVectors(int row, int col);
     bool ReadBlocks(int col);
-    void Render(int row, int col, MbMode mode);
-    std::size_t FreeSlot() const noexcept;
+    RangeDecoder& TokenDecoder() noexcept { return separateTokens_ ? coefficients_ : main_; }
 
     DecoderLimits limits_;
     StreamSettings settings_;
     FrameHeader header_;
     RangeDecoder main_;
     RangeDecoder coefficients_;
-    RangeDecoder* tokens_ = &main_;     // the range decoder of the coefficients
-    bool huffman_ = false;              // the coefficients are Huffman-coded instead
+    bool separateTokens_ = false;       // the coefficients are range-coded in their own partition
+    bool huffman_ = false;              // the coefficients are Huffman-coded in their own partition
     HuffmanTokenReader huffmanTokens_;
 
     VectorModel vectorModel_;
@@ -83,18 +87,11 @@ private:
     std::vector<MacroblockInfo> macroblocks_;
     MbMode previousMode_ = MbMode::NoVector;
 
-    // Each macroblock's blocks: coefficients, transform selectors and vectors.
-    std::array<Coefficients, 6> blocks_{};
-    std::array<int, 6> selectors_{};
+    // The macroblock being decoded.
+    MacroblockResidual residual_;
     BlockVectors vectors_{};
 
-    // Three pictures: the one being decoded, the previous and the golden one (which may be the
-    // same picture as the previous). -1: none.
-    std::array<Picture, 3> pictures_;
-    int current_ = -1;
-    int previous_ = -1;
-    int golden_ = -1;
-    int shown_ = -1;
+    ReferencePictures pictures_; // the picture shown is the previous one
 };
 
 } // namespace vp6
