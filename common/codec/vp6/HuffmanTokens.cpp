@@ -57,11 +57,33 @@ void HuffmanCode::Build(const std::uint8_t* probs, std::span<const std::uint8_t>
         ++end;
     }
     root_ = static_cast<int>(2 * n - 2);
+    FillLookup(root_, 0, 0);
+}
+
+void HuffmanCode::FillLookup(int node, std::uint32_t prefix, int depth) noexcept
+{
+    const Node& at = nodes_[static_cast<std::size_t>(node)];
+    if (at.Symbol >= 0 || depth == kLookupBits) {
+        const Entry e = at.Symbol >= 0 ? Entry{static_cast<std::int16_t>(at.Symbol), static_cast<std::uint8_t>(depth)}
+                                       : Entry{static_cast<std::int16_t>(node), 0};
+        const std::uint32_t first = prefix << (kLookupBits - depth);
+        const std::uint32_t count = 1u << (kLookupBits - depth);
+        std::fill_n(lookup_.begin() + first, count, e);
+        return;
+    }
+    FillLookup(at.Zero, prefix << 1, depth + 1);
+    FillLookup(at.Zero + 1, prefix << 1 | 1, depth + 1);
 }
 
 int HuffmanCode::Read(BitReader& bits) const noexcept
 {
-    const Node* node = &nodes_[static_cast<std::size_t>(root_)];
+    const Entry e = lookup_[bits.Peek(kLookupBits)];
+    if (e.Length != 0) {
+        bits.Skip(e.Length);
+        return e.Value;
+    }
+    bits.Skip(kLookupBits);
+    const Node* node = &nodes_[static_cast<std::size_t>(e.Value)];
     while (node->Symbol < 0)
         node = &nodes_[static_cast<std::size_t>(node->Zero + bits.ReadBit())];
     return node->Symbol;

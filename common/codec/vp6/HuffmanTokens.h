@@ -14,34 +14,59 @@
 
 namespace vp6 {
 
-// Bits from the most significant bit of the first byte on; zeros past the end.
+// Bits from the most significant bit of the first byte on; zeros past the end. The next bits
+// wait in a 64-bit cache, its first bit the highest.
 class BitReader {
 public:
     void Start(std::span<const std::uint8_t> data) noexcept
     {
         data_ = data;
-        position_ = 0;
+        next_ = 0;
+        cache_ = 0;
+        cached_ = 0;
+        taken_ = 0;
     }
-    int ReadBit() noexcept
+    // The next n bits (1-24) without taking them.
+    std::uint32_t Peek(int n) noexcept
     {
-        const std::size_t byte = position_ >> 3;
-        const int bit = byte < data_.size() ? (data_[byte] >> (7 - (position_ & 7))) & 1 : 0;
-        ++position_;
-        return bit;
+        if (cached_ < n)
+            Refill();
+        return static_cast<std::uint32_t>(cache_ >> (64 - n));
+    }
+    void Skip(int n) noexcept
+    {
+        cache_ <<= n;
+        cached_ -= n;
+        taken_ += static_cast<std::size_t>(n);
     }
     int ReadBits(int n) noexcept
     {
-        int v = 0;
-        while (n-- > 0)
-            v = (v << 1) | ReadBit();
+        if (n == 0)
+            return 0;
+        const auto v = static_cast<int>(Peek(n));
+        Skip(n);
         return v;
     }
-    // Bits left before the end (none once it has been passed).
-    bool Exhausted() const noexcept { return position_ >= data_.size() * 8; }
+    int ReadBit() noexcept { return ReadBits(1); }
+    // True once every bit has been taken (or more).
+    bool Exhausted() const noexcept { return taken_ >= data_.size() * 8; }
 
 private:
+    void Refill() noexcept
+    {
+        while (cached_ <= 56) {
+            const std::uint64_t byte = next_ < data_.size() ? data_[next_] : 0u;
+            ++next_;
+            cache_ |= byte << (56 - cached_);
+            cached_ += 8;
+        }
+    }
+
     std::span<const std::uint8_t> data_;
-    std::size_t position_ = 0;
+    std::size_t next_ = 0;     // the next byte for the cache
+    std::uint64_t cache_ = 0;
+    int cached_ = 0;           // bits in the cache
+    std::size_t taken_ = 0;    // bits taken since Start
 };
 
 // A Huffman code of up to 12 symbols as its tree: internal nodes give the node of their 0 bit
@@ -57,13 +82,24 @@ public:
 
     int Read(BitReader& bits) const noexcept;
 
+
 private:
     struct Node {
         int Count = 0;
         int Symbol = -1; // -1: an internal node
         int Zero = 0;    // internal: the node of the 0 bit
     };
+    // The codes' first kLookupBits bits at once: the symbol and its length, or (length 0) the
+    // node the walk goes on from.
+    static constexpr int kLookupBits = 8;
+    struct Entry {
+        std::int16_t Value = 0;
+        std::uint8_t Length = 0;
+    };
+    void FillLookup(int node, std::uint32_t prefix, int depth) noexcept;
+
     std::array<Node, 2 * kMaxSymbols> nodes_{};
+    std::array<Entry, 1 << kLookupBits> lookup_{};
     int root_ = 0;
 };
 

@@ -31,7 +31,7 @@ std::uint8_t Clamp(int v) noexcept
 }
 
 // The 1-D transform of x[0..7] into out[0..7], with bias added to the even part.
-void Butterfly(const std::array<int, 8>& x, int bias, std::array<int, 8>& out) noexcept
+[[gnu::always_inline]] inline void Butterfly(const std::array<int, 8>& x, int bias, std::array<int, 8>& out) noexcept
 {
     const int a = Mul(kC1, x[1]) + Mul(kC7, x[7]);
     const int b = Mul(kC7, x[1]) - Mul(kC1, x[7]);
