@@ -42,10 +42,10 @@ Status Decoder::StartKeyFrame()
 Status Decoder::Decode(std::span<const std::uint8_t> frame)
 {
     const Status status = StartFrame(frame);
+    const bool whole = status == Status::Decoded && DecodeMacroblocks(pictures_.StartPicture());
+    header_.CoefficientData = {}; // it points into the caller's frame
     if (status != Status::Decoded)
         return status;
-    Picture& picture = pictures_.StartPicture();
-    const bool whole = DecodeMacroblocks(picture);
     if (!whole && !undamagedSinceResize_)
         return Status::Damaged;
     undamagedSinceResize_ = undamagedSinceResize_ || whole;

@@ -45,7 +45,8 @@ public:
     // True when the last frame was a key frame that changed the size of the pictures before it.
     bool SizeChanged() const noexcept { return sizeChanged_; }
 
-    // The last frame's header and the stream's settings (version, profile, filters).
+    // The last frame's header (without its CoefficientData) and the stream's settings (version,
+    // profile, filters).
     const FrameHeader& Header() const noexcept { return header_; }
     const StreamSettings& Settings() const noexcept { return settings_; }
 
