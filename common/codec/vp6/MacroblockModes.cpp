@@ -140,20 +140,25 @@ void DeriveModeProbabilities(ModeModel& model) noexcept
             std::array<int, kMbModes> w{};
             for (std::size_t m = 0; m < kMbModes; ++m)
                 w[m] = m == previous ? 0 : 100 * stats[m][1];
-            const int nv_delta = w[0] + w[2], nearest_near = w[3] + w[4];
-            const int previousFrame = nv_delta + nearest_near;
-            const int intra_four = w[1] + w[7], goldenNv_delta = w[5] + w[6], goldenNear = w[8] + w[9];
-            const int golden = goldenNv_delta + goldenNear;
-            const int other = intra_four + golden;
-            p[1] = share(previousFrame, previousFrame + other);
-            p[2] = share(nv_delta, previousFrame);
-            p[3] = share(intra_four, other);
-            p[4] = share(w[0], nv_delta);
-            p[5] = share(w[3], nearest_near);
-            p[6] = share(w[1], intra_four);
-            p[7] = share(goldenNv_delta, golden);
-            p[8] = share(w[5], goldenNv_delta);
-            p[9] = share(w[8], goldenNear);
+            // The tree's branches: previous frame (no vector or delta, nearest or near) against
+            // the others (intra or four vectors, golden frame), and so on down.
+            const int noVectorOrDelta = w[0] + w[2];
+            const int nearestOrNear = w[3] + w[4];
+            const int previousFrame = noVectorOrDelta + nearestOrNear;
+            const int intraOrFour = w[1] + w[7];
+            const int goldenNoVectorOrDelta = w[5] + w[6];
+            const int goldenNearestOrNear = w[8] + w[9];
+            const int golden = goldenNoVectorOrDelta + goldenNearestOrNear;
+            const int others = intraOrFour + golden;
+            p[1] = share(previousFrame, previousFrame + others);
+            p[2] = share(noVectorOrDelta, previousFrame);
+            p[3] = share(intraOrFour, others);
+            p[4] = share(w[0], noVectorOrDelta);
+            p[5] = share(w[3], nearestOrNear);
+            p[6] = share(w[1], intraOrFour);
+            p[7] = share(goldenNoVectorOrDelta, golden);
+            p[8] = share(w[5], goldenNoVectorOrDelta);
+            p[9] = share(w[8], goldenNearestOrNear);
         }
     }
 }
