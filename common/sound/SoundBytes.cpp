@@ -98,6 +98,10 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
+// The most of a stream that is copied: more sound than an EA stream can hold in any usual form (a
+// day of stereo 16-bit sound at 48 kHz is about 16 GiB), and an end to an input that never ends.
+constexpr std::int64_t kMaxSpooledBytes = std::int64_t{16} << 30;
+
 SoundFileError Unreadable(const std::string& name, const io::FileError& e)
 {
     return SoundFileError(name, "cannot be read: " + e.Reason());
@@ -139,6 +143,8 @@ std::unique_ptr<SoundBytes> Spool(const std::string& name, io::File stream)
                 throw SoundFileError(name, std::string("is a stream, and its temporary copy cannot be written: ") +
                                                std::strerror(errno));
             size += static_cast<std::int64_t>(got);
+            if (size > kMaxSpooledBytes)
+                throw SoundFileError(name, "is a stream of more than 16 GiB, more than it is copied for");
         }
     } catch (const io::FileError& e) {
         throw Unreadable(name, e);
@@ -178,7 +184,9 @@ std::size_t SoundBytes::ReadAt(std::int64_t position, std::span<std::uint8_t> in
 {
     if (position < 0 || position >= size_ || into.empty())
         return 0;
-    into = into.first(static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(into.size()), size_ - position)));
+    const std::int64_t left = size_ - position;
+    if (static_cast<std::uint64_t>(left) < into.size())
+        into = into.first(static_cast<std::size_t>(left));
     std::size_t got = 0;
     try {
         // A read may come back short before the end (a file that shrank): what it gives is all.

@@ -41,9 +41,11 @@ SoundFileSource::SoundFileSource(SoundFile file, const SoundOptions& options)
     const std::uint64_t most = encode::kMaxStreamSamples * static_cast<std::uint64_t>(file_.SampleRate()) /
                                static_cast<std::uint64_t>(rate_);
     length_ = file_.Measure(most);
-    if (length_.Frames > most)
-        throw SoundFileError(name, "holds more than " + std::to_string(most) + " samples per channel, more than an EA "
-                                   "audio stream can count" + (rate_ != file_.SampleRate() ? " at " + std::to_string(rate_) + " Hz" : ""));
+    if (length_.Frames > most) {
+        const std::string at = rate_ != file_.SampleRate() ? " at " + std::to_string(rate_) + " Hz" : "";
+        throw SoundFileError(name, "holds more than " + std::to_string(most) +
+                                       " samples per channel, more than an EA audio stream can count" + at);
+    }
     frames_ = length_.Frames;
     if (rate_ != file_.SampleRate()) {
         try {
@@ -112,8 +114,8 @@ std::size_t SoundFileSource::Read(std::span<std::int16_t> interleaved)
     while (written < want && delivered_ < frames_) {
         if (pendingAt_ == pendingFrames_ && !Fill())
             break;
-        const std::size_t take = std::min({want - written, pendingFrames_ - pendingAt_,
-                                           static_cast<std::size_t>(std::min<std::uint64_t>(frames_ - delivered_, kBlockFrames))});
+        const auto left = static_cast<std::size_t>(std::min<std::uint64_t>(frames_ - delivered_, kBlockFrames));
+        const std::size_t take = std::min({want - written, pendingFrames_ - pendingAt_, left});
         convert_.Convert(std::span<const double>(pending_).subspan(pendingAt_ * ch, take * ch),
                          interleaved.subspan(written * ch, take * ch));
         pendingAt_ += take;

@@ -218,7 +218,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!line.OutputDir.empty() && !IsFolder(line.OutputDir)) {
-        PrintError("the output folder '" + line.OutputDir + "' " + (Exists(line.OutputDir) ? "is not a folder" : "does not exist"));
+        PrintError("the output folder '" + line.OutputDir + "' " +
+                   (Exists(line.OutputDir) ? "is not a folder" : "does not exist"));
         return kExitFailed;
     }
     return Run(line) ? 0 : kExitFailed;
