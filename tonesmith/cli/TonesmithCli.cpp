@@ -8,6 +8,7 @@
 
 #include "io/FileError.h"
 #include "platform/Console.h"
+#include "platform/Interrupts.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
@@ -217,6 +218,8 @@ int Run(const Options& o)
 
 int main(int argc, char** argv)
 {
+    // An interrupted run leaves no temporary output behind.
+    ea::platform::RemoveTemporariesOnInterrupt();
     const auto options = ParseCommandLine(ea::utf8::Arguments(argc, argv));
     if (!options) {
         std::fprintf(stderr, "%s", kUsage.data());
