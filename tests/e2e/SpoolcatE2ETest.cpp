@@ -327,6 +327,51 @@ TEST(SpoolcatProgram, CutMovieKeepsWhatWasThereAndSaysWhatIsMissing)
     EXPECT_EQ(packets("thx.avi").substr(0, 4), "2,2 ");
 }
 
+// A real movie whose chunk sizes were damaged: a frame's size, or the audio count chunk's, set far
+// past the end of the file. Each is a cut inside a chunk: the warning, what came before kept, exit 1.
+TEST(SpoolcatProgram, DamagedChunkSizeInARealMovieIsACut)
+{
+    const fs::path thx = kSamples / "THX_logo.vp6";
+    if (!fs::exists(thx))
+        GTEST_SKIP() << thx << " is not there";
+    const Bytes real = eatest::ReadFile(thx);
+    // The offsets of the chunks' heads, in order.
+    std::vector<std::pair<std::string, std::size_t>> heads;
+    for (std::size_t at = 0; at + 8 <= real.size(); at += eatest::LE32(real, at + 4))
+        heads.emplace_back(std::string(real.begin() + static_cast<std::ptrdiff_t>(at), real.begin() + static_cast<std::ptrdiff_t>(at + 4)), at);
+    const auto headOf = [&](const std::string& id, int nth) {
+        for (const auto& [chunk, at] : heads)
+            if (chunk == id && nth-- == 0)
+                return at;
+        ADD_FAILURE() << "no " << id;
+        return std::size_t{0};
+    };
+    struct Case {
+        const char* Name;
+        std::size_t Head;
+        const char* Warning;
+        int Frames; // -1: no AVI
+    };
+    const Case cases[] = {
+        {"tenth frame", headOf("MV0F", 8), "after 9 of 150 frames", 9},
+        {"audio count", headOf("SCCl", 0), "after 0 of 150 frames", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        eatest::ScratchDir dir;
+        Bytes damaged = real;
+        damaged[c.Head + 4] = 0, damaged[c.Head + 5] = 0, damaged[c.Head + 6] = 0, damaged[c.Head + 7] = 0xF0;
+        eatest::WriteFile("thx.vp6", damaged);
+        const auto r = Spoolcat("-q thx.vp6");
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, std::string("spoolcat: warning: 'thx.vp6' ends inside a chunk ") + c.Warning + "\n");
+        ASSERT_EQ(fs::exists("thx.avi"), c.Frames >= 0);
+        if (c.Frames >= 0) {
+            EXPECT_EQ(ReadAvi(eatest::ReadFile("thx.avi")).Frames.size(), static_cast<std::size_t>(c.Frames));
+        }
+    }
+}
+
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)
 {
     if (!eatest::HaveProgram("script"))
