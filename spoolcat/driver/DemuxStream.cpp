@@ -229,10 +229,11 @@ void StreamWalk::OnFrame(std::int64_t head, bool key)
     NoteMedia(head);
     if (!s_.AudioSupported || s_.AudioChunkCount != -1)
         OpenOutputs(s_);
-    if (s_.OutputsOpen && s_.AviOutput) {
+    if (s_.Avi)
         AddVideoFrame(s_, frame_, key);
-        ++s_.FramesWritten;
-    }
+    // Counted also when only the sound is written (the AVI left alone with -n).
+    if (s_.OutputsOpen)
+        ++s_.FramesTaken;
 }
 
 void StreamWalk::OnAudioData(std::int64_t head)
@@ -247,17 +248,18 @@ void StreamWalk::OnAudioData(std::int64_t head)
     if (!s_.OutputsOpen || !s_.AudioSupported)
         return;
     // An AVI opened before the audio header was known has no audio stream to take the chunk.
-    if (s_.AviOutput && (!s_.Avi || !s_.Avi->HasAudioStream()))
+    const bool toAvi = s_.Avi && s_.Avi->HasAudioStream();
+    if (!toAvi && !s_.Wav)
         return;
     // A codec-23 chunk after the stream's SCEl has no decoder left: it adds nothing.
     if (s_.Codec == kCodecMpeg && !s_.MpegDecoder)
         return;
     DecodeAudioChunk(s_, payload_);
-    if (s_.AviOutput)
+    if (toAvi)
         AddAudioChunk(s_);
-    else
+    if (s_.Wav)
         AppendPcm(s_);
-    ++s_.AudioChunksWritten;
+    ++s_.AudioChunksTaken;
 }
 
 std::optional<std::int64_t> StreamWalk::OnAudioCount()

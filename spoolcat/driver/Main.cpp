@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     const spoolcat::RunOptions options{.OutputDir = line.OutputDir,
                                        .NoOverwrite = line.NoOverwrite,
                                        .Quiet = line.Quiet,
+                                       .WavBeside = line.WavBeside,
                                        .Inputs = line.Inputs};
     return spoolcat::DecodeFiles(options) ? 0 : kExitFailed;
 }
