@@ -4,6 +4,7 @@
 #include "io/AtomicOutputFile.h"
 
 #include "platform/Interrupts.h"
+#include "platform/OutputFolder.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ Standing StandingOf(fs::file_type type)
 // at, which may not exist yet.
 Place FindPlace(const std::string& target)
 {
+    if (platform::IsDeviceName(target))
+        return {{}, target, Standing::Special};
     fs::path path = utf8::ToPath(target);
     std::error_code ec;
     const fs::file_status followed = fs::status(path, ec);

@@ -160,6 +160,17 @@ bool SyncFile(std::FILE* file, std::error_code& ec)
     return false;
 }
 
+bool IsDeviceName(const std::string& name)
+{
+    const HANDLE handle = CreateFileW(utf8::Widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool device = GetFileType(handle) != FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return device;
+}
+
 std::FILE* OpenSpecialForWriting(const std::string& name, std::error_code& ec)
 {
     errno = 0;
@@ -250,6 +261,11 @@ bool SyncFile(std::FILE* file, std::error_code& ec)
     if (::fsync(::fileno(file)) == 0 || errno == EINVAL)
         return true;
     ec = FromErrno(errno);
+    return false;
+}
+
+bool IsDeviceName(const std::string&)
+{
     return false;
 }
 

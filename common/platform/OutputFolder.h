@@ -49,6 +49,11 @@ private:
 // Writes an open file's data through to the disk (fsync, FlushFileBuffers). False with ec set.
 bool SyncFile(std::FILE* file, std::error_code& ec);
 
+// True when the name opens a device rather than a file on a disk where the file system's own view
+// does not show it: Windows' NUL, CON, COM1 and pipes. Elsewhere always false (a device node is a file
+// of its own kind there).
+bool IsDeviceName(const std::string& name);
+
 // Opens a file that is no regular file or folder (a device, a FIFO) for writing, as it is: never
 // created, never emptied. Null with ec set when it cannot be opened or has become a regular file.
 std::FILE* OpenSpecialForWriting(const std::string& name, std::error_code& ec);
