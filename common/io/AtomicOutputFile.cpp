@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -25,6 +26,8 @@ constexpr int kNameAttempts = 64;
 constexpr int kMaxLinks = 40;
 // Bytes of the target's name that the temporary name keeps: short enough for any file system.
 constexpr std::size_t kStemBytes = 64;
+
+std::atomic<bool> syncToDisk{true};
 
 enum class Standing { Nothing, File, Folder, Special };
 
@@ -159,13 +162,20 @@ void AtomicOutputFile::Commit()
         committed_ = true;
         return;
     }
-    file_.Sync();
+    const bool durable = syncToDisk.load();
+    if (durable)
+        file_.Sync();
     file_.Close();
     std::error_code ec;
-    if (!folder_.Replace(temporary_, replaced_, ec))
+    if (!folder_.Replace(temporary_, replaced_, durable, ec))
         throw FileError(FileOperation::Replace, target_, ec);
     platform::UnregisterTemporary(std::exchange(registration_, -1));
     committed_ = true;
+}
+
+void SyncOutputsToDisk(bool on) noexcept
+{
+    syncToDisk = on;
 }
 
 void RemoveUnfinishedOutputs() noexcept

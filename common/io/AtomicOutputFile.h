@@ -65,6 +65,11 @@ private:
     bool committed_ = false;
 };
 
+// A seam for the fuzz targets, whose outputs nobody keeps: false leaves out the sync of each
+// finished output and its folder to the disk (a few milliseconds each); the rename stays. On from the
+// start.
+void SyncOutputsToDisk(bool on) noexcept;
+
 // Removes the temporary files of every output still being written, in this process. Safe from any
 // thread and from a signal handler: for a program that must end without waiting for its worker.
 void RemoveUnfinishedOutputs() noexcept;

@@ -131,10 +131,10 @@ std::FILE* OutputFolder::CreateNew(const std::string& name, const std::string*, 
     return file;
 }
 
-bool OutputFolder::Replace(const std::string& from, const std::string& to, std::error_code& ec) const
+bool OutputFolder::Replace(const std::string& from, const std::string& to, bool durable, std::error_code& ec) const
 {
     if (MoveFileExW((path_ + utf8::Widen(from)).c_str(), (path_ + utf8::Widen(to)).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0)))
         return true;
     ec = FromLastError();
     return false;
@@ -234,14 +234,14 @@ std::FILE* OutputFolder::CreateNew(const std::string& name, const std::string* l
     return file;
 }
 
-bool OutputFolder::Replace(const std::string& from, const std::string& to, std::error_code& ec) const
+bool OutputFolder::Replace(const std::string& from, const std::string& to, bool durable, std::error_code& ec) const
 {
     if (::renameat(descriptor_, from.c_str(), descriptor_, to.c_str()) != 0) {
         ec = FromErrno(errno);
         return false;
     }
     // Not every file system syncs a folder (nor a folder opened only as a path): then it is left.
-    if (::fsync(descriptor_) != 0) {
+    if (durable && ::fsync(descriptor_) != 0) {
     }
     return true;
 }

@@ -26,9 +26,9 @@ public:
     // may stand at its name (EEXIST then). When `like` names a file of the folder, the new one takes
     // its permission bits and, where the process may set them, its owner and group.
     std::FILE* CreateNew(const std::string& name, const std::string* like, std::error_code& ec) const;
-    // Renames `from` over `to` (both in the folder) and syncs the folder, so that the rename
-    // outlives a crash. False with ec set when the rename fails.
-    bool Replace(const std::string& from, const std::string& to, std::error_code& ec) const;
+    // Renames `from` over `to` (both in the folder) and, when durable, syncs the folder so that the
+    // rename outlives a crash. False with ec set when the rename fails.
+    bool Replace(const std::string& from, const std::string& to, bool durable, std::error_code& ec) const;
     // Removes the file `name` from the folder, quietly.
     void Remove(const std::string& name) const noexcept;
 
