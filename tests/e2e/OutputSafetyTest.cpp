@@ -253,7 +253,9 @@ TEST(OutputInPlace, DataIsSyncedBeforeTheRename)
     Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(16, 16, 1, 4, 25, 1));
     eatest::Append(movie, eatest::Chunk("MV0K", Bytes{1, 2, 3, 4}));
     eatest::WriteFile("tiny.vp6", movie);
-    const auto r = eatest::Run("strace -qq -o trace.txt -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
+    // The leak checker of a sanitizer build cannot work under ptrace; the calls are what is looked at.
+    const auto r = eatest::Run("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -o trace.txt "
+                               "-e trace=fsync,fdatasync,rename,renameat,renameat2 " +
                                Quote(kSpoolcat) + " -q tiny.vp6");
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::ifstream in("trace.txt");
