@@ -162,8 +162,9 @@ bool SyncFile(std::FILE* file, std::error_code& ec)
 
 bool IsDeviceName(const std::string& name)
 {
-    const HANDLE handle = CreateFileW(utf8::Widen(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(utf8::Widen(name).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     const bool device = GetFileType(handle) != FILE_TYPE_DISK;

@@ -105,7 +105,8 @@ std::vector<Interruptible> Programs()
          "out.vp6"},
     };
 #ifdef TONESMITH_CLI_EXE
-    programs.push_back({"tonesmith-cli", [] { WriteLongSound("in.wav"); }, {kTonesmithCli, "in.wav", "out.asf"}, "out.asf"});
+    programs.push_back(
+        {"tonesmith-cli", [] { WriteLongSound("in.wav"); }, {kTonesmithCli, "in.wav", "out.asf"}, "out.asf"});
 #endif
     return programs;
 }
@@ -262,7 +263,8 @@ TEST(OutputInPlace, DataIsSyncedBeforeTheRename)
     std::vector<std::string> calls;
     for (std::string line; std::getline(in, line);)
         calls.push_back(line.substr(0, line.find('(')));
-    const auto rename = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("rename"); });
+    const auto rename =
+        std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("rename"); });
     ASSERT_NE(rename, calls.end());
     EXPECT_NE(std::find(calls.begin(), rename, "fsync"), rename) << "no sync before the rename";
     EXPECT_NE(std::find(rename, calls.end(), "fsync"), calls.end()) << "the folder is not synced after it";
