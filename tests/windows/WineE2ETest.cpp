@@ -21,6 +21,10 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <set>
+#include <thread>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 using eatest::Bytes;
@@ -333,6 +337,27 @@ std::vector<Case> Cases()
              eatest::WriteFile("cut.vp6", movie);
          },
          {"cut.vp6"}, 1, {"cut.avi"}},
+        {"SpoolcatDamagedChunkSize", Spoolcat,
+         [] {
+             WriteMovie("bad.vp6")();
+             Bytes movie = eatest::ReadFile("bad.vp6");
+             const auto chunks = eatest::ReadEaChunks(movie, eatest::EaLayout::Padded);
+             std::size_t at = 0;
+             for (std::size_t i = 0; i < 5; ++i) // MVhd SCHl MV0K SCCl SCDl: the next is the second frame
+                 at += ea::ChunkHeader::kBytes + chunks[i].Payload.size() + chunks[i].Payload.size() % 2;
+             ea::StoreLE32(movie.data() + at + 4, 0xF0000000);
+             eatest::WriteFile("bad.vp6", movie);
+         },
+         {"bad.vp6"}, 1, {"bad.avi"}},
+        // Two inputs of one run with one output name: the second is refused.
+        {"SpoolcatSameOutputTwice", Spoolcat,
+         [] {
+             WriteMovie("a.vp6")();
+             fs::create_directory("sub");
+             WriteMovie("sub/a.vp6")();
+         },
+         {"-q", "a.vp6", "sub/a.vp6"}, 1, {"a.avi"}, {"-q", "a.vp6", "sub\\a.vp6"}},
+        {"SpoolcatWavBeside", Spoolcat, WriteMovie("a.vp6"), {"--wav", "a.vp6"}, 0, {"a.avi", "a.wav"}},
     };
     for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
         cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
@@ -366,6 +391,9 @@ std::vector<Case> Cases()
         {"OutputIsOwnInput", ReelbinderCli, [] { fs::copy_file(kProjectSamples / "reelbinder-demo.avi", "same.vp6"); },
          {"same.vp6"}, 1, {}},
         {"AviPast2GiB", ReelbinderCli, WriteAviPast2GiB, {"big.avi", "-o", "big.vp6"}, 0, {"big.vp6"}},
+        // The null device is written into, not replaced: nothing appears.
+        {"OutputIsTheNullDevice", ReelbinderCli, CopyDemoSample, {"клип.avi", "-a", "звук.asf", "-o", "/dev/null"}, 0,
+         {}, {"клип.avi", "-a", "звук.asf", "-o", "NUL"}},
     };
     cases.insert(cases.end(), more.begin(), more.end());
     return cases;
@@ -486,6 +514,45 @@ TEST(WindowsConsole, BannerColoursAndUnicodeNames)
 
     screen = onConsole(Tool::ReelbinderCli, "нет.avi");
     EXPECT_NE(screen.find("Cannot open file \"нет.avi\""), std::string::npos) << screen;
+}
+
+// Ctrl-C in the middle of a run (wine turns the signal into the console's control event): the
+// temporary output goes and the file it would have replaced stays as it was.
+TEST(WindowsConsole, CtrlCRemovesTheTemporaryOutput)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    eatest::ScratchDir dir;
+    // A movie of 400 frames of 512 KiB whose payloads are holes: long to copy, cheap to make.
+    constexpr std::uint32_t kFrames = 400, kFrameBytes = 512 << 10;
+    {
+        std::ofstream out("big.vp6", std::ios::binary);
+        const Bytes header = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, kFrames, kFrameBytes, 25, 1));
+        out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        std::uint64_t at = header.size();
+        for (std::uint32_t i = 0; i < kFrames; ++i) {
+            Bytes head{'M', 'V', '0', static_cast<std::uint8_t>(i == 0 ? 'K' : 'F')};
+            eatest::AppendLE32(head, kFrameBytes + 8);
+            out.seekp(static_cast<std::streamoff>(at));
+            out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+            at += kFrameBytes + 8;
+        }
+        out.seekp(static_cast<std::streamoff>(at - 1));
+        out.put(0);
+    }
+    eatest::WriteFile("big.avi", Bytes{'o', 'l', 'd'});
+    const auto hasTemporary = [&] {
+        const auto names = dir.Names();
+        return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".tmp"); });
+    };
+    eatest::RunningProgram run({"/bin/sh", "-c", "exec " + kWine + Quote(WindowsExe(Tool::Spoolcat).string()) + " -q big.vp6"});
+    for (int i = 0; i < 60000 && !hasTemporary() && run.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(run.Running()) << "the run ended before it could be interrupted";
+    ASSERT_TRUE(hasTemporary());
+    run.Signal(SIGINT);
+    run.Wait();
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"big.vp6", "big.avi"}));
+    EXPECT_EQ(eatest::ReadFile("big.avi"), (Bytes{'o', 'l', 'd'}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "io/FileError.h"
 #include "platform/Console.h"
+#include "platform/Interrupts.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
@@ -202,6 +203,8 @@ bool IsFolder(const std::string& name)
 
 int main(int argc, char** argv)
 {
+    // An interrupted run leaves no temporary output behind.
+    ea::platform::RemoveTemporariesOnInterrupt();
     const std::vector<std::string> arguments = ea::utf8::Arguments(argc, argv);
     const tonesmith::ParsedCommandLine parsed = tonesmith::ParseCommandLine(arguments, Exists);
     if (!parsed.Line) {
