@@ -4,7 +4,25 @@
 
 #include <sndfile.h>
 
+#ifdef _WIN32
+#include "platform/Utf8.h"
+#endif
+
 namespace ea::sound {
+
+namespace {
+
+// The library's reason for a failure; on Windows a system error comes with the system message's
+// line break, which the line that carries it must not repeat.
+std::string Reason(const char* text)
+{
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+} // namespace
 
 struct SoundFile::Handle {
     SNDFILE* File = nullptr;
@@ -18,9 +36,14 @@ struct SoundFile::Handle {
 SoundFile::SoundFile(std::string name) : name_(std::move(name)), handle_(std::make_unique<Handle>())
 {
     SF_INFO info{};
+#ifdef _WIN32
+    // The wide name, for the narrow one would go through the code page and lose characters.
+    handle_->File = sf_wchar_open(utf8::Widen(name_).c_str(), SFM_READ, &info);
+#else
     handle_->File = sf_open(name_.c_str(), SFM_READ, &info);
+#endif
     if (handle_->File == nullptr)
-        throw SoundFileError(name_, std::string("cannot be read as sound: ") + sf_strerror(nullptr));
+        throw SoundFileError(name_, "cannot be read as sound: " + Reason(sf_strerror(nullptr)));
     if (info.channels < 1 || info.samplerate < 1)
         throw SoundFileError(name_, "has no channels or no sample rate");
     if (info.frames <= 0)
@@ -44,7 +67,7 @@ std::size_t SoundFile::Read(std::span<double> into)
     const auto groups = static_cast<sf_count_t>(into.size() / static_cast<std::size_t>(channels_));
     const sf_count_t got = sf_readf_double(handle_->File, into.data(), groups);
     if (got < 0 || (got == 0 && sf_error(handle_->File) != SF_ERR_NO_ERROR))
-        throw SoundFileError(name_, std::string("read error: ") + sf_strerror(handle_->File));
+        throw SoundFileError(name_, "read error: " + Reason(sf_strerror(handle_->File)));
     return static_cast<std::size_t>(got);
 }
 
