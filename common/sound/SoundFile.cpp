@@ -35,6 +35,16 @@ bool CountFollowsFromSize(int format)
     }
 }
 
+// The library's reason for a failure; on Windows a system error comes with the system message's
+// line break, which the line that carries it must not repeat.
+std::string Reason(const char* text)
+{
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
 } // namespace
 
 std::string ShortSoundText(const std::string& name, const SoundLength& length, int sampleRate)
@@ -87,7 +97,7 @@ void SoundFile::OpenLibrary()
     handle_->File = sf_open_virtual(&io, SFM_READ, &info, bytes_.get());
     bytes_->ThrowIfFailed();
     if (handle_->File == nullptr)
-        throw SoundFileError(name_, std::string("cannot be read as sound: ") + sf_strerror(nullptr));
+        throw SoundFileError(name_, "cannot be read as sound: " + Reason(sf_strerror(nullptr)));
     if (info.channels < 1 || info.samplerate < 1)
         throw SoundFileError(name_, "has no channels or no sample rate");
     if (info.frames <= 0)
@@ -120,7 +130,7 @@ SoundLength SoundFile::Measure(std::uint64_t most)
         const sf_count_t got = sf_readf_float(handle_->File, block.data(), 4096);
         bytes_->ThrowIfFailed();
         if (got < 0 || (got == 0 && sf_error(handle_->File) != SF_ERR_NO_ERROR))
-            throw SoundFileError(name_, std::string("read error: ") + sf_strerror(handle_->File));
+            throw SoundFileError(name_, "read error: " + Reason(sf_strerror(handle_->File)));
         if (got == 0)
             break;
         length.Frames += static_cast<std::uint64_t>(got);
@@ -137,7 +147,7 @@ std::size_t SoundFile::Read(std::span<double> into)
     const sf_count_t got = sf_readf_double(handle_->File, into.data(), groups);
     bytes_->ThrowIfFailed();
     if (got < 0 || (got == 0 && sf_error(handle_->File) != SF_ERR_NO_ERROR))
-        throw SoundFileError(name_, std::string("read error: ") + sf_strerror(handle_->File));
+        throw SoundFileError(name_, "read error: " + Reason(sf_strerror(handle_->File)));
     return static_cast<std::size_t>(got);
 }
 
