@@ -17,3 +17,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# The sound libraries cross-built by scripts/build-windows-deps (-DEAT_WINDOWS_DEPS=PREFIX) are
+# found there, and pkg-config looks there and in the MinGW tree only, never at the host's
+# libraries; it gives what a static link needs (the libraries' own dependencies, in order).
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES EAT_WINDOWS_DEPS)
+set(EAT_PKG_CONFIG_LIBDIR /usr/${EAT_MINGW_PREFIX}/lib/pkgconfig)
+if(EAT_WINDOWS_DEPS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${EAT_WINDOWS_DEPS})
+  set(EAT_PKG_CONFIG_LIBDIR "${EAT_WINDOWS_DEPS}/lib/pkgconfig:${EAT_PKG_CONFIG_LIBDIR}")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} "${EAT_PKG_CONFIG_LIBDIR}")
+set(ENV{PKG_CONFIG_PATH} "")
+set(PKG_CONFIG_ARGN --static)

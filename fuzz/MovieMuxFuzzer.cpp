@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "MovieMux.h"
+#include "io/AtomicOutputFile.h"
 
 #include <ea/Container.h>
 
@@ -50,6 +51,7 @@ void CheckWholeChunks(const std::filesystem::path& movie)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::EnterScratchDir("moviemux");
+    ea::io::SyncOutputsToDisk(false);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "driver/DecodeFile.h"
+#include "io/AtomicOutputFile.h"
 
 #include <ea/ByteOrder.h>
 
@@ -27,6 +28,7 @@ void CheckFinished(const std::filesystem::path& output)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::EnterScratchDir("spoolcat");
+    ea::io::SyncOutputsToDisk(false);
     fuzz::SilenceConsole();
     return 0;
 }

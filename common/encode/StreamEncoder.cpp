@@ -7,13 +7,6 @@
 
 namespace ea::encode {
 
-namespace {
-
-// Samples the 0x85 item can count and the decoders' chunk sizes can hold.
-constexpr std::uint64_t kMaxSamples = 0x7FFFFFFF;
-
-} // namespace
-
 AudioFormat StreamFormat(const SampleSource& source, const StreamSettings& settings, int maxChannels)
 {
     if (source.Channels() < 1 || source.Channels() > maxChannels)
@@ -21,7 +14,7 @@ AudioFormat StreamFormat(const SampleSource& source, const StreamSettings& setti
                           " channels, not " + std::to_string(source.Channels()));
     if (source.SampleRate() < 1)
         throw StreamError("the sample rate must be above 0");
-    if (source.Frames() > kMaxSamples)
+    if (source.Frames() > kMaxStreamSamples)
         throw StreamError("the sound is too long for an EA audio stream (" + std::to_string(source.Frames()) + " samples)");
     AudioFormat f;
     f.Channels = source.Channels();

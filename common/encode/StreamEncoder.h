@@ -16,6 +16,9 @@
 
 namespace ea::encode {
 
+// Samples per channel the header's 0x85 item can count and the decoders' chunk sizes can hold.
+inline constexpr std::uint64_t kMaxStreamSamples = 0x7FFFFFFF;
+
 // A source the stream cannot carry (channels, rate, length out of range), or a codec this build
 // does not have.
 class StreamError : public std::invalid_argument {

@@ -5,6 +5,7 @@
 
 #include "io/FileError.h"
 #include "platform/Files.h"
+#include "platform/OutputFolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -344,17 +345,22 @@ File File::OpenRead(const std::string& name)
 
 File File::Create(const std::string& name)
 {
-    return Create(name, name);
-}
-
-File File::Create(const std::string& name, std::string shownName)
-{
     errno = 0;
     std::FILE* f = platform::OpenFile(name, "wb");
     if (f == nullptr)
-        throw FileError(FileOperation::Create, std::move(shownName), ErrnoCode(errno));
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    return File(std::make_unique<Impl>(f, std::move(shownName), true));
+        throw FileError(FileOperation::Create, name, ErrnoCode(errno));
+    return AdoptForWriting(f, name);
+}
+
+File File::AdoptForWriting(std::FILE* handle, std::string shownName)
+{
+    std::setvbuf(handle, nullptr, _IONBF, 0);
+    try {
+        return File(std::make_unique<Impl>(handle, std::move(shownName), true));
+    } catch (...) {
+        std::fclose(handle);
+        throw;
+    }
 }
 
 File::Impl& File::Use(FileOperation operation) const
@@ -426,6 +432,16 @@ void File::Flush()
 {
     if (IsOpen() && impl_->Writing)
         impl_->WriteBuffer();
+}
+
+void File::Sync()
+{
+    Impl& impl = Use(FileOperation::Write);
+    impl.Require(true, FileOperation::Write);
+    impl.WriteBuffer();
+    std::error_code ec;
+    if (!platform::SyncFile(impl.Handle, ec))
+        impl.Fail(FileOperation::Write, ec.value());
 }
 
 void File::Close()

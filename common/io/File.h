@@ -15,6 +15,7 @@
 #include "io/FileError.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,9 +29,10 @@ public:
     static File OpenRead(const std::string& name);
     // Creates the file or empties an existing one; throws FileError (Create) when it cannot.
     static File Create(const std::string& name);
-    // The same for a file that stands in for another: its failures name shownName (the file the
-    // user will see, as a temporary file does its target), and so does Name().
-    static File Create(const std::string& name, std::string shownName);
+    // Takes over a stream opened for writing elsewhere (the atomic output's exclusive temporary
+    // file, a device): its failures name shownName, the file the user will see, and so does Name().
+    // The stream is closed whatever happens, also when this throws.
+    static File AdoptForWriting(std::FILE* handle, std::string shownName);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -65,6 +67,9 @@ public:
     std::int64_t Size();
     // Writes out what is buffered now, so that a failing device shows at once.
     void Flush();
+    // Writes out what is buffered and has the system write the file's data to the disk (fsync), so
+    // that a file renamed into place afterwards holds its data after a crash.
+    void Sync();
     // Writes out what is buffered and closes the file; a failure to do either throws.
     void Close();
 

@@ -18,7 +18,7 @@ struct Resampler::Handle {
 };
 
 Resampler::Resampler(int inRate, int outRate, int channels, std::uint64_t inFrames)
-    : handle_(std::make_unique<Handle>()), channels_(channels),
+    : handle_(std::make_unique<Handle>()), channels_(static_cast<std::size_t>(channels)),
       outFrames_((inFrames * static_cast<std::uint64_t>(outRate) + static_cast<std::uint64_t>(inRate) / 2) /
                  static_cast<std::uint64_t>(inRate))
 {
@@ -29,37 +29,33 @@ Resampler::Resampler(int inRate, int outRate, int channels, std::uint64_t inFram
     if (error != nullptr)
         throw std::runtime_error(std::string("resampling from ") + std::to_string(inRate) + " to " +
                                  std::to_string(outRate) + " Hz: " + error);
-    block_.resize(4096 * static_cast<std::size_t>(channels));
 }
 
 Resampler::~Resampler() = default;
 
-void Resampler::Process(std::span<const double> in, std::vector<double>& out)
+Resampler::Step Resampler::Process(std::span<const double> in, std::span<double> out)
 {
-    const auto ch = static_cast<std::size_t>(channels_);
-    const std::size_t inFrames = in.size() / ch;
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(out.size() / channels_, outFrames_ - given_));
+    const std::size_t inFrames = in.size() / channels_;
+    // Input past the length asked for is not needed.
+    if (room == 0)
+        return {inFrames, 0};
     std::size_t used = 0;
-    const bool flush = in.empty();
-    // soxr takes input only while it has room for output: run until the input is used (or, at the
-    // end, until it gives nothing more).
-    for (int guard = 0; guard < 1 << 20; ++guard) {
-        std::size_t inDone = 0;
-        std::size_t outDone = 0;
-        const soxr_error_t error = soxr_process(handle_->Soxr, flush ? nullptr : in.data() + used * ch, inFrames - used,
-                                                &inDone, block_.data(), block_.size() / ch, &outDone);
+    std::size_t made = 0;
+    if (!drained_) {
+        // soxr takes input only while it has room for the output it makes.
+        const soxr_error_t error =
+            soxr_process(handle_->Soxr, in.empty() ? nullptr : in.data(), inFrames, &used, out.data(), room, &made);
         if (error != nullptr)
             throw std::runtime_error(std::string("resampling: ") + error);
-        used += inDone;
-        const std::uint64_t take = std::min<std::uint64_t>(outDone, outFrames_ - given_);
-        out.insert(out.end(), block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(take * ch));
-        given_ += take;
-        if (flush ? outDone == 0 : used == inFrames && outDone < block_.size() / ch)
-            break;
+        drained_ = in.empty() && made == 0;
     }
-    if (flush && given_ < outFrames_) {
-        out.insert(out.end(), static_cast<std::size_t>(outFrames_ - given_) * ch, 0.0);
-        given_ = outFrames_;
+    if (drained_) {
+        made = room;
+        std::fill_n(out.begin(), made * channels_, 0.0);
     }
+    given_ += made;
+    return {used, made};
 }
 
 } // namespace ea::sound

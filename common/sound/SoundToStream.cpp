@@ -2,11 +2,14 @@
 
 #include "encode/EaxaStreamEncoder.h"
 #include "io/AtomicOutputFile.h"
+#include "io/FileError.h"
+#include "platform/Utf8.h"
 
 #ifdef EAT_LAYER3_OUT
 #include "encode/Layer3StreamEncoder.h"
 #endif
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,9 @@ bool HaveLayer3Encoder() noexcept
 
 EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress)
 {
+    std::error_code ec;
+    if (std::filesystem::equivalent(utf8::ToPath(job.Output), utf8::ToPath(job.Input), ec))
+        throw io::FileError(io::FileOperation::Replace, job.Output, "it is the input '" + job.Input + "'");
     SoundFileSource source(job.Input, job.Sound);
     const std::unique_ptr<encode::StreamEncoder> encoder = MakeStreamEncoder(source, job.Stream);
     io::AtomicOutputFile out(job.Output);
@@ -48,7 +54,8 @@ EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progre
             progress(encoder->SamplesDone(), encoder->TotalSamples());
     }
     out.Commit();
-    return {source.Channels(), source.SampleRate(), encoder->TotalSamples(), encoder->DataChunks()};
+    return {source.Channels(), source.SampleRate(), encoder->TotalSamples(), encoder->DataChunks(),
+            source.InputLength(), source.InputRate(), source.Vanished()};
 }
 
 } // namespace ea::sound

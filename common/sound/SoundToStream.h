@@ -25,6 +25,9 @@ struct EncodeSummary {
     int SampleRate = 0;
     std::uint64_t Samples = 0;    // per channel
     std::uint64_t DataChunks = 0;
+    SoundLength Input;            // the input's length at its own rate: held and announced
+    int InputRate = 0;
+    std::uint64_t Vanished = 0;   // SoundFileSource::Vanished
 };
 
 // Called after each chunk with the samples coded so far and in all.
@@ -41,7 +44,7 @@ std::unique_ptr<encode::StreamEncoder> MakeStreamEncoder(encode::SampleSource& s
 
 // Codes the file with the codec of job.Stream.Codec. Throws SoundFileError (the input),
 // encode::StreamError (what the stream cannot carry, a codec the build lacks) or io::FileError
-// (the output).
+// (the output; also an output that is the input, through a link too, which is never replaced).
 EncodeSummary EncodeSoundFile(const EncodeJob& job, const EncodeProgress& progress = {});
 
 } // namespace ea::sound

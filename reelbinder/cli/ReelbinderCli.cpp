@@ -7,6 +7,7 @@
 #include "WindowTexts.h"
 #include "encode/Layer3Rates.h"
 #include "platform/Console.h"
+#include "platform/Interrupts.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
@@ -220,6 +221,8 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // An interrupted run leaves no temporary output behind.
+    ea::platform::RemoveTemporariesOnInterrupt();
     const auto options = ParseCommandLine(ea::utf8::Arguments(argc, argv));
     if (!options) {
         std::fprintf(stderr, "%s", kUsage.data());

@@ -24,6 +24,8 @@ class EaStreamDecoder;
 
 namespace spoolcat {
 
+class RunOutputs;
+
 // The run reads and writes through the core's file layer.
 using ea::io::File;
 
@@ -38,7 +40,8 @@ public:
     TAVISaver& operator=(const TAVISaver&) = delete;
 
     File InputFile;
-    // The open output: at most one of the two.
+    // The open outputs: the AVI of a movie, the WAV of an audio stream, or both for a movie whose
+    // sound is also wanted as a WAV.
     std::optional<AviWriter> Avi;
     std::optional<WavWriter> Wav;
 
@@ -80,21 +83,28 @@ public:
     std::array<eaxa::XAHistorySlot, eaxa::kMaxChannels> XAHistory{};
 
     // What the chunk loop found, for the driver's report: whether any EA chunk was met, whether
-    // the stream ended inside a chunk (a cut file), and the frames and audio chunks written.
+    // the stream ended inside a chunk (a cut file), and the frames and audio chunks taken into the
+    // outputs.
     bool FoundEaChunk = false;
     bool EndedInsideChunk = false;
     // A movie header whose frame rate or scale was 0, as it stood (FrameRate, FrameScale); the
     // AVI is then written at 25 frames per second.
     std::optional<std::pair<std::int32_t, std::int32_t>> DamagedFrameRate;
-    std::int32_t FramesWritten = 0;
-    std::int32_t AudioChunksWritten = 0;
+    std::int32_t FramesTaken = 0;
+    std::int32_t AudioChunksTaken = 0;
 
     // The run's wishes, set by DecodeFile: no progress texts; an output that exists is left alone
-    // (the stream is then Skipped: walked, not decoded); no output over one of the run's inputs.
+    // (the stream is Skipped, walked but not decoded, when all its outputs are); a movie's sound
+    // also as BaseName.wav; no output over one of the run's inputs, nor over an output that an
+    // earlier stream of the run wrote (RunWritten, where each output opened is added with
+    // InputName).
     bool Quiet = false;
     bool NoOverwrite = false;
+    bool WavBeside = false;
     bool Skipped = false;
     std::span<const std::string> RunInputs;
+    RunOutputs* RunWritten = nullptr;
+    std::string InputName;
 
     // Largest output file; tests lower it to reach the limit cheaply.
     std::int64_t OutputLimit = kMaxOutputBytes;

@@ -33,6 +33,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, const
             line.NoOverwrite = true;
         } else if (IsOneOf(arg, "-q", "--quiet")) {
             line.Quiet = true;
+        } else if (arg == "--wav") {
+            line.WavBeside = true;
         } else if (IsOneOf(arg, "-o", kOutputDirLong) || arg.starts_with(kOutputDirAssign)) {
             const bool joined = arg.starts_with(kOutputDirAssign);
             if (!joined && i + 1 >= arguments.size())
@@ -64,11 +66,14 @@ std::string_view UsageText()
            "stream NAME.wav, a further stream in the same file NAME_1, NAME_2 and so on.\n"
            "Options:\n"
            "  -o, --output-dir DIR  write the outputs into DIR (a folder that exists), not the current one\n"
-           "  -n, --no-overwrite    leave an output that exists alone and skip its stream\n"
+           "      --wav             also write a movie's sound as NAME.wav beside its NAME.avi\n"
+           "  -n, --no-overwrite    leave an output that exists alone (a stream whose outputs all exist\n"
+           "                        is skipped)\n"
            "  -q, --quiet           no banner and no progress: warnings and errors only\n"
            "  -h, --help            show this text\n"
            "      --version         show the version\n"
            "  --                    every argument after it is a file name\n"
+           "Two files of one run never write the same output: the second is refused.\n"
            "Exit status: 0 every file decoded; 1 a file failed, was cut short or had a damaged header\n"
            "(what could be decoded is kept); 2 the command line was not understood.\n";
 }

@@ -19,6 +19,7 @@ struct CommandLine {
     bool Version = false;
     bool NoOverwrite = false;
     bool Quiet = false;
+    bool WavBeside = false; // --wav: a movie's sound also as NAME.wav
 };
 
 // What the arguments ask for, or the line that says why they cannot be understood.

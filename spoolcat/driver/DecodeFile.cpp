@@ -50,10 +50,10 @@ std::string Missing(const TAVISaver& s, bool cut)
     const auto part = [](std::int32_t written, std::int32_t announced, const char* what) {
         return std::to_string(written) + " of " + std::to_string(announced) + " " + what;
     };
-    if (s.HasVideo && (s.FramesWritten < s.FrameCount || (cut && s.FrameCount > 0)))
-        return part(s.FramesWritten, s.FrameCount, "frames");
-    if (s.AudioSupported && s.AudioChunksWritten < s.AudioChunkCount)
-        return part(s.AudioChunksWritten, s.AudioChunkCount, "audio chunks");
+    if (s.HasVideo && (s.FramesTaken < s.FrameCount || (cut && s.FrameCount > 0)))
+        return part(s.FramesTaken, s.FrameCount, "frames");
+    if (s.AudioSupported && s.AudioChunksTaken < s.AudioChunkCount)
+        return part(s.AudioChunksTaken, s.AudioChunkCount, "audio chunks");
     return {};
 }
 
@@ -81,7 +81,7 @@ bool ReportStreamEnd(const TAVISaver& s, const std::string& fileName, int k)
 
 // Returns false when a stream was cut short or its movie header damaged; throws RunError for a
 // failure of the run and NoEaStream for a file without any EA chunk.
-bool DecodeStreams(const std::string& fileName, const RunOptions& options)
+bool DecodeStreams(const std::string& fileName, const RunOptions& options, RunOutputs& written)
 {
     const std::string base = OutputBase(options.OutputDir, NameStem(fileName));
     std::vector<std::string> inputs = options.Inputs;
@@ -95,7 +95,10 @@ bool DecodeStreams(const std::string& fileName, const RunOptions& options)
         state.BaseName = k == 0 ? base : base + "_" + std::to_string(k);
         state.Quiet = options.Quiet;
         state.NoOverwrite = options.NoOverwrite;
+        state.WavBeside = options.WavBeside;
         state.RunInputs = inputs;
+        state.RunWritten = &written;
+        state.InputName = fileName;
         const std::int64_t next = DemuxStream(state, position, fileName);
         foundEaChunk = foundEaChunk || state.FoundEaChunk;
         complete = ReportStreamEnd(state, fileName, k) && complete;
@@ -122,8 +125,14 @@ std::string NameStem(std::string_view fileName)
 
 bool DecodeFile(const std::string& fileName, const RunOptions& options)
 {
+    RunOutputs written;
+    return DecodeFile(fileName, options, written);
+}
+
+bool DecodeFile(const std::string& fileName, const RunOptions& options, RunOutputs& written)
+{
     try {
-        return DecodeStreams(fileName, options);
+        return DecodeStreams(fileName, options, written);
     } catch (const NoEaStream& e) {
         // Not a failure of the run but of the input: said plainly, without the failure line.
         ea::utf8::WriteError("spoolcat: " + std::string(e.what()) + "\n");
@@ -138,11 +147,12 @@ bool DecodeFile(const std::string& fileName, const RunOptions& options)
 bool DecodeFiles(const RunOptions& options)
 {
     bool allDone = true;
+    RunOutputs written;
     for (const std::string& input : options.Inputs) {
         // With several files, each one's lines follow its name.
         if (options.Inputs.size() > 1 && !options.Quiet)
             std::cout << input << ":" << std::endl;
-        allDone = DecodeFile(input, options) && allDone;
+        allDone = DecodeFile(input, options, written) && allDone;
     }
     return allDone;
 }

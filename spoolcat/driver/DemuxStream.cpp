@@ -45,6 +45,7 @@ private:
 
     Stop WalkChunks();
     bool ReadPayload(ea::FourCC id, std::uint32_t length);
+    void NoteKnownChunk(ea::FourCC id);
     std::optional<std::int64_t> HandleChunk(ea::FourCC id, std::int64_t head);
     std::int64_t NextHeadAfter(std::int64_t payloadEnd, std::uint32_t payloadLength);
     std::int64_t FindNextStream();
@@ -92,12 +93,17 @@ StreamWalk::Stop StreamWalk::WalkChunks()
         const ea::ChunkHeader head = ea::ChunkHeader::Load(headBytes.data());
         // No chunk id starts with a zero byte: one that does is the gap before a further stream,
         // however few zero bytes it has.
-        if ((head.id & 0xFF) == 0 || static_cast<std::int32_t>(head.size) < 8)
+        if ((head.id & 0xFF) == 0)
             return Stop::AtHead;
+        NoteKnownChunk(head.id);
+        // A size below the head's own or past the end of the file: the chunk cannot be read, as
+        // when the file ends inside it.
+        if (head.size < ea::ChunkHeader::kBytes)
+            return Stop::Cut;
         const std::uint32_t length = head.size - 8;
         const std::int64_t payloadStart = position_ + 8;
         if (length > fileSize_ - payloadStart)
-            return Stop::Cut; // a payload cut off by the end of the file
+            return Stop::Cut;
         if (!ReadPayload(head.id, length))
             return Stop::Cut; // the file shrank while being read
         const std::optional<std::int64_t> jump = HandleChunk(head.id, position_);
@@ -164,12 +170,17 @@ std::int64_t StreamWalk::FindNextStream()
     return 0;
 }
 
-std::optional<std::int64_t> StreamWalk::HandleChunk(ea::FourCC id, std::int64_t head)
+// A stream that holds an EA chunk, even a damaged one, is reported on; bytes that hold none are not.
+void StreamWalk::NoteKnownChunk(ea::FourCC id)
 {
     constexpr ea::FourCC kKnown[] = {ea::kSCHl, ea::kSCEl, ea::kSCCl, ea::kSCDl, ea::kSCLl,
                                      ea::kMVhd, ea::kMV0K, ea::kMV0F};
     if (std::find(std::begin(kKnown), std::end(kKnown), id) != std::end(kKnown))
         s_.FoundEaChunk = true;
+}
+
+std::optional<std::int64_t> StreamWalk::HandleChunk(ea::FourCC id, std::int64_t head)
+{
     if (id == ea::kSCHl) {
         ReadAudioStreamHeader(s_, payload_);
         MpegAudioOpen(s_);
@@ -218,10 +229,11 @@ void StreamWalk::OnFrame(std::int64_t head, bool key)
     NoteMedia(head);
     if (!s_.AudioSupported || s_.AudioChunkCount != -1)
         OpenOutputs(s_);
-    if (s_.OutputsOpen && s_.AviOutput) {
+    if (s_.Avi)
         AddVideoFrame(s_, frame_, key);
-        ++s_.FramesWritten;
-    }
+    // Counted also when only the sound is written (the AVI left alone with -n).
+    if (s_.OutputsOpen)
+        ++s_.FramesTaken;
 }
 
 void StreamWalk::OnAudioData(std::int64_t head)
@@ -236,17 +248,18 @@ void StreamWalk::OnAudioData(std::int64_t head)
     if (!s_.OutputsOpen || !s_.AudioSupported)
         return;
     // An AVI opened before the audio header was known has no audio stream to take the chunk.
-    if (s_.AviOutput && (!s_.Avi || !s_.Avi->HasAudioStream()))
+    const bool toAvi = s_.Avi && s_.Avi->HasAudioStream();
+    if (!toAvi && !s_.Wav)
         return;
     // A codec-23 chunk after the stream's SCEl has no decoder left: it adds nothing.
     if (s_.Codec == kCodecMpeg && !s_.MpegDecoder)
         return;
     DecodeAudioChunk(s_, payload_);
-    if (s_.AviOutput)
+    if (toAvi)
         AddAudioChunk(s_);
-    else
+    if (s_.Wav)
         AppendPcm(s_);
-    ++s_.AudioChunksWritten;
+    ++s_.AudioChunksTaken;
 }
 
 std::optional<std::int64_t> StreamWalk::OnAudioCount()

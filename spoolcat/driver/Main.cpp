@@ -3,6 +3,7 @@
 #include "driver/CommandLine.h"
 #include "driver/DecodeFile.h"
 #include "platform/Console.h"
+#include "platform/Interrupts.h"
 #include "platform/Utf8.h"
 #include "version/Version.h"
 
@@ -54,6 +55,8 @@ bool IsFolder(const std::string& name)
 
 int main(int argc, char** argv)
 {
+    // An interrupted run leaves no temporary output behind.
+    ea::platform::RemoveTemporariesOnInterrupt();
     const std::vector<std::string> arguments = ea::utf8::Arguments(argc, argv);
     const spoolcat::ParsedCommandLine parsed = spoolcat::ParseCommandLine(arguments, Exists);
     if (!parsed.Line) {
@@ -81,6 +84,7 @@ int main(int argc, char** argv)
     const spoolcat::RunOptions options{.OutputDir = line.OutputDir,
                                        .NoOverwrite = line.NoOverwrite,
                                        .Quiet = line.Quiet,
+                                       .WavBeside = line.WavBeside,
                                        .Inputs = line.Inputs};
     return spoolcat::DecodeFiles(options) ? 0 : kExitFailed;
 }

@@ -4,6 +4,7 @@
 
 #include "driver/AVISaver.h"
 #include "driver/RunError.h"
+#include "driver/RunOutputs.h"
 #include "platform/Utf8.h"
 #include "writers/OutputError.h"
 
@@ -99,10 +100,15 @@ void AbandonFile(TAVISaver& s) noexcept
 
 namespace {
 
-// An output is never written over an input of the run, also not through a link to it; with
-// NoOverwrite one that exists is left alone, with a note, and its stream is not decoded.
-bool MayWrite(TAVISaver& s, const std::string& target)
+// An output is never written over an input of the run, also not through a link to it, nor over one
+// that an earlier stream of the run wrote: either ends the file's run. With NoOverwrite one that
+// exists is left alone, with a note.
+bool MayWrite(const TAVISaver& s, const std::string& target)
 {
+    if (s.RunWritten != nullptr)
+        if (const auto first = s.RunWritten->WrittenBy(target))
+            throw RunError("will not write '" + target + "' again: it is the output of '" + *first +
+                           "' in this run");
     const std::filesystem::path path = ea::utf8::ToPath(target);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
@@ -112,10 +118,15 @@ bool MayWrite(TAVISaver& s, const std::string& target)
             throw RunError("will not write '" + target + "': it is the input '" + input + "'");
     if (!s.NoOverwrite)
         return true;
-    s.Skipped = true;
     if (!s.Quiet)
         std::cout << "Skipped: '" << target << "' is there already." << std::endl;
     return false;
+}
+
+void NoteWritten(TAVISaver& s, const std::string& target)
+{
+    if (s.RunWritten != nullptr)
+        s.RunWritten->Add(target, s.InputName);
 }
 
 } // namespace
@@ -128,17 +139,27 @@ void OpenOutputs(TAVISaver& s)
     s.PcmSize = 0;
     if (!s.HasVideo && !s.AudioSupported)
         return;
-    if (!MayWrite(s, s.BaseName + (s.HasVideo ? ".avi" : ".wav")))
+    // A movie gives its AVI, and its sound as a WAV too when asked; an audio stream its WAV.
+    const std::string aviName = s.BaseName + ".avi", wavName = s.BaseName + ".wav";
+    const bool avi = s.HasVideo && MayWrite(s, aviName);
+    const bool wav = s.AudioSupported && (!s.HasVideo || s.WavBeside) && MayWrite(s, wavName);
+    if (!avi && !wav) {
+        s.Skipped = true; // every output the stream has is there already
         return;
-    if (s.HasVideo)
+    }
+    if (avi) {
         OpenAvi(s);
-    else
+        NoteWritten(s, aviName);
+    }
+    if (wav) {
         OpenWav(s);
+        NoteWritten(s, wavName);
+    }
     // The headers go out before the run says it is under way: an output that cannot be written
     // fails here, not some way into the movie.
     if (s.Avi)
         s.Avi->Flush();
-    else
+    if (s.Wav)
         s.Wav->Flush();
     if (!s.Quiet)
         std::cout << "Processing..." << std::flush;

@@ -2,10 +2,13 @@
 // still buffered and into bytes already written out, long reads that bypass the buffer, reads in
 // place, copies from file to file. Each case runs the same steps on a byte vector and compares.
 // And its failures: a device that refuses writes, reads past the end, the size limit, names that
-// cannot be opened; and the output that replaces its target only when committed.
+// cannot be opened; and the output that replaces its target only when committed: special files
+// and links at the target's name, the temporary file's name, mode and owner, and its removal from
+// another thread.
 #include "io/AtomicOutputFile.h"
 #include "io/File.h"
 #include "io/FileError.h"
+#include "platform/OutputFolder.h"
 #include "support/Files.h"
 #include "support/ScratchDir.h"
 
@@ -14,9 +17,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace ea::io;
 using eatest::Bytes;
@@ -37,6 +47,12 @@ struct Case {
     std::string Name;
     std::vector<Step> Steps;
 };
+
+// GoogleTest would print a case as its raw bytes, padding included.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 // Bytes that differ from step to step and along the file, so a misplaced byte shows.
 Bytes Pattern(std::size_t step, std::size_t length)
@@ -515,17 +531,230 @@ TEST(AtomicOutputFile, FailuresNameTheFileThatFailed)
     EXPECT_EQ(Names(), (std::set<std::string>{"full.bin"}));
     EXPECT_EQ(eatest::ReadFile("full.bin"), Bytes{7});
     std::filesystem::remove("full.bin");
-    // A folder in the target's place cannot be replaced by a file; the temporary file goes.
+    // A folder in the target's place cannot be replaced by a file: refused before anything is made.
     std::filesystem::create_directories("target.bin/inside");
     try {
         AtomicOutputFile out("target.bin");
-        out.Write(Bytes{1});
-        out.Commit();
-        ADD_FAILURE() << "a folder replaced by a file";
+        ADD_FAILURE() << "an output over a folder";
     } catch (const FileError& e) {
-        EXPECT_EQ(e.Operation(), FileOperation::Replace);
+        EXPECT_EQ(e.Operation(), FileOperation::Create);
         EXPECT_EQ(e.Name(), "target.bin");
-        EXPECT_TRUE(e.FromSystem());
+        EXPECT_EQ(e.Code(), std::errc::is_a_directory);
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"target.bin"}));
+}
+
+namespace {
+
+struct stat StatOf(const char* name)
+{
+    struct stat s {};
+    EXPECT_EQ(::stat(name, &s), 0) << name;
+    return s;
+}
+
+// Everything a FIFO delivers until its writer closes it, read on a thread of its own.
+class FifoReader {
+public:
+    explicit FifoReader(std::string name)
+        : thread_([this, name = std::move(name)] { bytes_ = eatest::ReadFile(name); })
+    {
+    }
+    Bytes Take()
+    {
+        thread_.join();
+        return bytes_;
+    }
+
+private:
+    Bytes bytes_;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A FIFO or a device at the target's name (also behind a link) is written into as it is, never
+// replaced by a plain file; nothing else appears beside it, and an output dropped without its
+// commit leaves the special file alone.
+TEST(AtomicOutputFile, SpecialFilesAreWrittenIntoNotReplaced)
+{
+    eatest::ScratchDir dir;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    std::filesystem::create_symlink("pipe", "to-pipe");
+    const Bytes data = Pattern(3, 2 * MiB + 5);
+    for (const char* name : {"pipe", "to-pipe"}) {
+        SCOPED_TRACE(name);
+        FifoReader reader("pipe");
+        {
+            AtomicOutputFile out(name);
+            EXPECT_TRUE(out.WritesInPlace());
+            out.Write(data);
+            out.Commit();
+        }
+        EXPECT_TRUE(reader.Take() == data);
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status("pipe")));
+        EXPECT_TRUE(std::filesystem::is_symlink("to-pipe"));
+        EXPECT_EQ(Names(), (std::set<std::string>{"pipe", "to-pipe"}));
+    }
+    {
+        FifoReader reader("pipe");
+        {
+            AtomicOutputFile out("pipe");
+            out.Write(Bytes{1, 2});
+        }
+        EXPECT_EQ(reader.Take(), (Bytes{1, 2}));
+        EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+    }
+
+    // A null device made here: it stays a device, and the bytes go where a null device puts them.
+    if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device node may be made here (mknod needs root): the FIFO cases ran";
+    {
+        AtomicOutputFile out("null");
+        out.Write(data);
+        out.Commit();
+    }
+    EXPECT_TRUE(S_ISCHR(StatOf("null").st_mode));
+    EXPECT_EQ(Names(), (std::set<std::string>{"null", "pipe", "to-pipe"}));
+}
+
+// A link at the target's name is followed, through further links, to the file it ends at: that file
+// is replaced (or made, when the link dangles) and every link stays. A loop of links is refused.
+TEST(AtomicOutputFile, LinksAreFollowedAndKept)
+{
+    eatest::ScratchDir dir;
+    std::filesystem::create_directory("real");
+    eatest::WriteFile("real/target.bin", Bytes{7});
+    std::filesystem::create_symlink("real/target.bin", "out.bin");
+    std::filesystem::create_symlink("out.bin", "twice.bin");
+    std::filesystem::create_symlink("real/new.bin", "dangling.bin");
+    for (const char* name : {"twice.bin", "dangling.bin"}) {
+        AtomicOutputFile out(name);
+        out.Write(Bytes{1, 2, 3});
+        out.Commit();
+    }
+    EXPECT_EQ(eatest::ReadFile("real/target.bin"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(eatest::ReadFile("real/new.bin"), (Bytes{1, 2, 3}));
+    for (const char* link : {"out.bin", "twice.bin", "dangling.bin"})
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    EXPECT_EQ(Names(), (std::set<std::string>{"real", "out.bin", "twice.bin", "dangling.bin"}));
+
+    std::filesystem::create_symlink("loop-b", "loop-a");
+    std::filesystem::create_symlink("loop-a", "loop-b");
+    try {
+        AtomicOutputFile out("loop-a");
+        ADD_FAILURE() << "an output through a loop of links";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Operation(), FileOperation::Create);
+        EXPECT_EQ(e.Name(), "loop-a");
+        EXPECT_EQ(e.Code(), std::errc::too_many_symbolic_link_levels);
+    }
+}
+
+// The replaced file's permission bits and owner carry over to the file that replaces it; a new
+// file gets the usual bits of the process's mask.
+TEST(AtomicOutputFile, ReplacedFileKeepsItsModeAndOwner)
+{
+    eatest::ScratchDir dir;
+    for (const mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0755}}) {
+        eatest::WriteFile("keep.bin", Bytes{7});
+        ASSERT_EQ(::chmod("keep.bin", mode), 0);
+        AtomicOutputFile out("keep.bin");
+        out.Write(Bytes{1});
+        out.Commit();
+        EXPECT_EQ(StatOf("keep.bin").st_mode & 07777, mode);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    {
+        AtomicOutputFile out("new.bin");
+        out.Commit();
+    }
+    EXPECT_EQ(StatOf("new.bin").st_mode & 07777, 0666 & ~mask);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another owner: the permission bits were checked";
+    ASSERT_EQ(::chown("keep.bin", 1234, 2345), 0);
+    {
+        AtomicOutputFile out("keep.bin");
+        out.Write(Bytes{2});
+        out.Commit();
+    }
+    const struct stat kept = StatOf("keep.bin");
+    EXPECT_EQ(kept.st_uid, 1234u);
+    EXPECT_EQ(kept.st_gid, 2345u);
+    EXPECT_EQ(eatest::ReadFile("keep.bin"), Bytes{2});
+}
+
+// Any name a file may have works, up to the 255 bytes of a name: the temporary name keeps at most
+// 64 bytes of it, cut between characters. The temporary file is made only where nothing stands,
+// so a link planted under its name is never followed.
+TEST(AtomicOutputFile, AnyLegalNameAndAShortExclusiveTemporary)
+{
+    eatest::ScratchDir dir;
+    std::string wide;
+    for (int i = 0; i < 85; ++i)
+        wide += "\u97f3"; // three bytes each
+    for (const std::string& name : {std::string(251, 'a') + ".wav", wide}) {
+        ASSERT_EQ(name.size(), 255u);
+        {
+            AtomicOutputFile out(name);
+            out.Write(Pattern(4, 1000));
+            std::set<std::string> names = Names();
+            ASSERT_EQ(names.size(), 1u);
+            const std::string temporary = *names.begin();
+            EXPECT_LE(temporary.size(), 64u + 13u) << temporary;
+            const std::size_t stem = temporary.size() - 13;
+            EXPECT_EQ(temporary.substr(0, stem), name.substr(0, stem));
+            EXPECT_EQ(stem, name[0] == 'a' ? 64u : 63u) << "cut inside a character";
+            out.Commit();
+        }
+        EXPECT_EQ(eatest::ReadFile(name), Pattern(4, 1000));
+        std::filesystem::remove(name);
+    }
+
+    eatest::WriteFile("victim.bin", Bytes{7});
+    std::filesystem::create_symlink("victim.bin", "planted.tmp");
+    std::error_code ec;
+    const ea::platform::OutputFolder folder = ea::platform::OutputFolder::Open("", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(folder.CreateNew("planted.tmp", nullptr, ec), nullptr);
+    EXPECT_EQ(ec, std::errc::file_exists);
+    EXPECT_EQ(eatest::ReadFile("victim.bin"), Bytes{7});
+}
+
+// What an interruption does, called from another thread: the temporary files of unfinished outputs
+// go, the targets stay as they were, and a finished output is not touched. More live outputs than
+// the registry holds still work.
+TEST(AtomicOutputFile, UnfinishedOutputsAreRemovedFromAnyThread)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("old.bin", Bytes{7});
+    {
+        AtomicOutputFile done("done.bin");
+        done.Write(Bytes{1});
+        done.Commit();
+    }
+    {
+        AtomicOutputFile out("old.bin");
+        out.Write(Pattern(5, 3 * MiB));
+        AtomicOutputFile second("second.bin");
+        EXPECT_EQ(Names().size(), 4u);
+        std::thread([] { RemoveUnfinishedOutputs(); }).join();
+        EXPECT_EQ(Names(), (std::set<std::string>{"old.bin", "done.bin"}));
+        EXPECT_THROW(out.Commit(), FileError);
+    }
+    EXPECT_EQ(eatest::ReadFile("old.bin"), Bytes{7});
+    EXPECT_EQ(eatest::ReadFile("done.bin"), Bytes{1});
+
+    std::vector<std::unique_ptr<AtomicOutputFile>> many;
+    for (int i = 0; i < 80; ++i) {
+        many.push_back(std::make_unique<AtomicOutputFile>("many" + std::to_string(i)));
+        many.back()->Write(Bytes{static_cast<std::uint8_t>(i)});
+    }
+    for (auto& out : many)
+        out->Commit();
+    many.clear();
+    EXPECT_EQ(eatest::ReadFile("many79"), Bytes{79});
+    EXPECT_EQ(Names().size(), 82u);
 }

@@ -233,6 +233,141 @@ TEST(SpoolcatProgram, InputsAreNeverOverwritten)
     EXPECT_TRUE(fs::exists("sub/movie.avi"));
 }
 
+namespace {
+
+// A stereo EA-XA stream of a tone; `shift` makes streams that differ.
+Bytes ToneStream(int shift)
+{
+    const eatest::EaxaStreamOptions o{.Channels = 2, .SampleRate = 22050, .SamplesPerChunk = 882};
+    std::vector<std::int16_t> pcm(882 * 2 * 3);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>((static_cast<int>(i) * (7 + shift)) % 4000 - 2000);
+    return eatest::EaxaStream(o, pcm);
+}
+
+// A movie of three frames, each followed by a chunk of stereo EA-XA sound.
+Bytes MovieWithSound()
+{
+    const eatest::EaxaStreamOptions o{.Channels = 2, .SampleRate = 22050, .SamplesPerChunk = 882};
+    std::vector<std::int16_t> pcm(882 * 2 * 3);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>((static_cast<int>(i) * 13) % 6000 - 3000);
+    const std::vector<Bytes> audio = eatest::EncodeEaxaChunks(o, pcm);
+    Bytes movie = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, 3, 40, 25, 1));
+    eatest::Append(movie, eatest::Chunk("SCHl", eatest::EaxaStreamHeader(o, 882 * 3)));
+    eatest::Append(movie, eatest::Chunk("SCCl", Bytes{3, 0, 0, 0}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        eatest::Append(movie, eatest::Chunk(i == 0 ? "MV0K" : "MV0F", eatest::FakeFrame(i, 30 + i, i == 0)));
+        eatest::Append(movie, eatest::Chunk("SCDl", audio[i]));
+    }
+    return movie;
+}
+
+} // namespace
+
+// Two inputs (or streams) of one run that map to one output: the first writes it, the second is
+// refused naming the first and the run fails. A file there before the run is still replaced by the
+// first, or with -n left alone by both.
+TEST(SpoolcatProgram, OneOutputPerNameInARun)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("music.dat", ToneStream(0));
+    eatest::WriteFile("music.asf", ToneStream(5));
+    ASSERT_EQ(Spoolcat("-q music.dat").ExitCode, 0);
+    const Bytes first = eatest::ReadFile("music.wav");
+    fs::remove("music.wav");
+
+    auto r = Spoolcat("music.dat music.asf");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, kBanner + "music.dat:\nProcessing... Done!\nmusic.asf:\nUhOh. Something went wrong. I give up.\n");
+    EXPECT_EQ(r.Err, "spoolcat: will not write 'music.wav' again: it is the output of 'music.dat' in this run\n");
+    EXPECT_EQ(eatest::ReadFile("music.wav"), first);
+
+    // The same for inputs in two folders written into a third, over a file from before the run.
+    fs::create_directories("a");
+    fs::create_directories("b");
+    fs::create_directories("out");
+    eatest::WriteFile("a/x.vp6", TinyMovie(1));
+    eatest::WriteFile("b/x.vp6", TinyMovie(2));
+    ASSERT_EQ(Spoolcat("-q -o out a/x.vp6").ExitCode, 0);
+    const Bytes fromA = eatest::ReadFile("out/x.avi");
+    eatest::WriteFile("out/x.avi", Bytes{'o', 'l', 'd'});
+    r = Spoolcat("-q -o ./out/ a/x.vp6 b/x.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("will not write './out/x.avi' again: it is the output of 'a/x.vp6' in this run"),
+              std::string::npos) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("out/x.avi"), fromA);
+
+    // With -n: what was there before the run stays for both; what the run wrote is not written again.
+    eatest::WriteFile("out/x.avi", Bytes{'o', 'l', 'd'});
+    r = Spoolcat("-q -n -o out a/x.vp6 b/x.vp6");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("out/x.avi"), (Bytes{'o', 'l', 'd'}));
+    fs::remove("out/x.avi");
+    r = Spoolcat("-q -n -o out a/x.vp6 b/x.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("it is the output of 'a/x.vp6' in this run"), std::string::npos) << r.Err;
+    EXPECT_EQ(eatest::ReadFile("out/x.avi"), fromA);
+
+    // A second stream's name taken by the next input's output.
+    Bytes twoStreams = TinyMovie(3);
+    eatest::Append(twoStreams, Bytes(4, 0));
+    eatest::Append(twoStreams, TinyMovie(4));
+    eatest::WriteFile("s.vp6", twoStreams);
+    eatest::WriteFile("s_1.vp6", TinyMovie(5));
+    r = Spoolcat("-q s.vp6 s_1.vp6");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("will not write 's_1.avi' again: it is the output of 's.vp6' in this run"), std::string::npos)
+        << r.Err;
+}
+
+// --wav: a movie's sound also as NAME.wav beside NAME.avi, the same samples; each output left alone
+// by -n on its own; a WAV of the same name from another input of the run refused.
+TEST(SpoolcatProgram, WavBesideTheAvi)
+{
+    eatest::ScratchDir dir;
+    eatest::WriteFile("m.vp6", MovieWithSound());
+    auto r = Spoolcat("--wav m.vp6");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kBanner + "Processing... Done!\n");
+    const AviContents avi = ReadAvi(eatest::ReadFile("m.avi"));
+    EXPECT_EQ(avi.Frames.size(), 3u);
+    const Bytes wav = eatest::ReadFile("m.wav");
+    EXPECT_EQ(eatest::WavSamples(wav), avi.Audio);
+    EXPECT_EQ(avi.Audio.size(), 882u * 2 * 3);
+    EXPECT_EQ(OutsideAudio("m.wav"), avi.Audio);
+
+    // Without --wav only the AVI, as before.
+    fs::remove("m.wav");
+    EXPECT_EQ(Spoolcat("-q m.vp6").ExitCode, 0);
+    EXPECT_FALSE(fs::exists("m.wav"));
+
+    // -n: the AVI there already is left alone, the WAV still written; with both there, nothing.
+    eatest::WriteFile("m.avi", Bytes{'o', 'l', 'd'});
+    r = Spoolcat("-n --wav m.vp6");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kBanner + "Skipped: 'm.avi' is there already.\nProcessing... Done!\n");
+    EXPECT_EQ(eatest::ReadFile("m.avi"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(eatest::ReadFile("m.wav"), wav);
+    r = Spoolcat("-n --wav m.vp6");
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, kBanner + "Skipped: 'm.avi' is there already.\nSkipped: 'm.wav' is there already.\n");
+
+    // An audio stream of the same name in the same run.
+    fs::remove("m.avi");
+    eatest::WriteFile("m.asf", ToneStream(1));
+    r = Spoolcat("-q --wav m.vp6 m.asf");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "spoolcat: will not write 'm.wav' again: it is the output of 'm.vp6' in this run\n");
+    EXPECT_EQ(eatest::ReadFile("m.wav"), wav);
+
+    // A movie without sound has no WAV to give.
+    eatest::WriteFile("silent.vp6", TinyMovie(1));
+    EXPECT_EQ(Spoolcat("-q --wav silent.vp6").ExitCode, 0);
+    EXPECT_TRUE(fs::exists("silent.avi"));
+    EXPECT_FALSE(fs::exists("silent.wav"));
+}
+
 // --version prints the build's version alone.
 TEST(SpoolcatProgram, VersionLine)
 {
@@ -325,6 +460,51 @@ TEST(SpoolcatProgram, CutMovieKeepsWhatWasThereAndSaysWhatIsMissing)
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Err, "spoolcat: warning: 'thx.vp6' ends inside a chunk after 2 of 150 frames\n");
     EXPECT_EQ(packets("thx.avi").substr(0, 4), "2,2 ");
+}
+
+// A real movie whose chunk sizes were damaged: a frame's size, or the audio count chunk's, set far
+// past the end of the file. Each is a cut inside a chunk: the warning, what came before kept, exit 1.
+TEST(SpoolcatProgram, DamagedChunkSizeInARealMovieIsACut)
+{
+    const fs::path thx = kSamples / "THX_logo.vp6";
+    if (!fs::exists(thx))
+        GTEST_SKIP() << thx << " is not there";
+    const Bytes real = eatest::ReadFile(thx);
+    // The offsets of the chunks' heads, in order.
+    std::vector<std::pair<std::string, std::size_t>> heads;
+    for (std::size_t at = 0; at + 8 <= real.size(); at += eatest::LE32(real, at + 4))
+        heads.emplace_back(std::string(real.begin() + static_cast<std::ptrdiff_t>(at), real.begin() + static_cast<std::ptrdiff_t>(at + 4)), at);
+    const auto headOf = [&](const std::string& id, int nth) {
+        for (const auto& [chunk, at] : heads)
+            if (chunk == id && nth-- == 0)
+                return at;
+        ADD_FAILURE() << "no " << id;
+        return std::size_t{0};
+    };
+    struct Case {
+        const char* Name;
+        std::size_t Head;
+        const char* Warning;
+        int Frames; // -1: no AVI
+    };
+    const Case cases[] = {
+        {"tenth frame", headOf("MV0F", 8), "after 9 of 150 frames", 9},
+        {"audio count", headOf("SCCl", 0), "after 0 of 150 frames", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        eatest::ScratchDir dir;
+        Bytes damaged = real;
+        damaged[c.Head + 4] = 0, damaged[c.Head + 5] = 0, damaged[c.Head + 6] = 0, damaged[c.Head + 7] = 0xF0;
+        eatest::WriteFile("thx.vp6", damaged);
+        const auto r = Spoolcat("-q thx.vp6");
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, std::string("spoolcat: warning: 'thx.vp6' ends inside a chunk ") + c.Warning + "\n");
+        ASSERT_EQ(fs::exists("thx.avi"), c.Frames >= 0);
+        if (c.Frames >= 0) {
+            EXPECT_EQ(ReadAvi(eatest::ReadFile("thx.avi")).Frames.size(), static_cast<std::size_t>(c.Frames));
+        }
+    }
 }
 
 TEST(SpoolcatProgram, ColoursOnlyOnATerminalThatWantsThem)

@@ -6,8 +6,12 @@
 #include "support/ScratchDir.h"
 #include "support/Files.h"
 #include "support/EaStream.h"
+#include "support/Command.h"
+#include "support/RiffWalker.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -84,3 +88,58 @@ TEST(Codec23Run, SecondHeaderWithoutEndStartsAFreshDecoder)
 }
 
 } // namespace
+
+// The test tool that turns a codec-23 stream back into an MP3: an intact stream gives MPEG frames
+// that mpg123 decodes to the stream's length; a damaged one fails, says why and writes nothing.
+TEST(Codec23Run, EaToMp3RefusesDamagedStreams)
+{
+    eatest::ScratchDir dir;
+    const auto frames = eatest::Stamped(2, 0, 6);
+    const std::vector<std::uint8_t> stream = eatest::BuildEaStream(2, 44100, frames, {.granulesPerChunk = {2, 4}});
+    const auto convert = [](const std::vector<std::uint8_t>& in) {
+        eatest::WriteFile("in.asf", in);
+        return eatest::Run(std::string(EA_TO_MP3_EXE) + " in.asf out.mp3");
+    };
+    auto r = convert(stream);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "6 granules, " + std::to_string(eatest::ReadFile("out.mp3").size()) + " bytes of MPEG audio\n");
+    if (eatest::HaveProgram("mpg123")) {
+        EXPECT_EQ(eatest::Mpg123Decode("out.mp3").size(), 6u * 576 * 2);
+    }
+    std::filesystem::remove("out.mp3");
+
+    // The second SCDl's size set far past the end of the file.
+    std::vector<std::uint8_t> hugeChunk = stream;
+    std::size_t at = 0;
+    for (int dataChunks = 0;; at += (eatest::LE32(hugeChunk, at + 4) + 1) / 2 * 2)
+        if (eatest::FourCCAt(hugeChunk, at) == "SCDl" && ++dataChunks == 2)
+            break;
+    hugeChunk[at + 7] = 0xF0;
+    std::vector<std::uint8_t> noFrames, eaxa;
+    AppendChunk(noFrames, "SCHl", eatest::BuildAudioHeader(false, 2, 44100, 0));
+    AppendChunk(noFrames, "SCCl", Count(0));
+    AppendChunk(noFrames, "SCEl", {});
+    AppendChunk(eaxa, "SCHl", eatest::BuildAudioHeader(false, 2, 44100, 576, 10));
+    AppendChunk(eaxa, "SCDl", std::vector<std::uint8_t>(200, 0x11));
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> File;
+        const char* Why;
+    } cases[] = {
+        {"cut inside a chunk", std::vector<std::uint8_t>(stream.begin(), stream.end() - 30), "is cut off or its size is damaged"},
+        {"a chunk size past the end", hugeChunk, "is cut off or its size is damaged"},
+        {"no EA chunks", {'h', 'e', 'l', 'l', 'o'}, "is cut off or its size is damaged"},
+        {"empty", {}, "no audio stream header"},
+        {"no frames", noFrames, "no codec-23 frames"},
+        {"EA-XA", eaxa, "not a codec-23 stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        r = convert(c.File);
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err.rfind("ea_to_mp3: in.asf: ", 0), 0u) << r.Err;
+        EXPECT_NE(r.Err.find(c.Why), std::string::npos) << r.Err;
+        EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.asf"}));
+    }
+}

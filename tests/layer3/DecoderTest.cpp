@@ -1,7 +1,7 @@
 // The decoder's EA frames, PCM blocks and delivery across Decode calls and chunks, and the glue
 // that turns a chunk into 16-bit PCM: trusted and untrusted counts, frames that do not fit,
 // reserved fields and sample-rate changes, channel counts that disagree, and the sample conversion.
-#include "AllocationCount.h"
+#include "support/AllocationCount.h"
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
 

@@ -54,13 +54,15 @@ Bytes PcmBytes(const Pcm& pcm)
 // (at once when the stream has no decodable audio); the output opens at the first of them. The
 // count is the SCCl's, or at SCEl the audio blocks met before it. A stream that ends with fewer
 // frames (or, when they are all there, audio blocks) than announced is told on standard error; one
-// cut inside a chunk is told too, and fails. A file without a whole chunk holds no EA stream.
-Expected FromParts(const EaFixture& f, std::size_t count, bool cut = false)
+// cut inside a chunk is told too, and fails. A file without a whole chunk holds no EA stream,
+// unless the cut or damaged chunk has its whole head: then the stream is one cut inside a chunk.
+Expected FromParts(const EaFixture& f, std::size_t count, bool cut = false, bool wholeHead = false)
 {
     Expected e;
     if (count == 0) {
         e.Ok = false;
-        e.ErrPart = "spoolcat: no EA stream found in 'clip.vp6'\n";
+        e.ErrPart = cut && wholeHead ? "spoolcat: warning: 'clip.vp6' ends inside a chunk\n"
+                                     : "spoolcat: no EA stream found in 'clip.vp6'\n";
         return e;
     }
     bool hasVideo = false;
@@ -257,7 +259,8 @@ TEST(MalformedEa, CutAtEveryChunkBoundaryAndInside)
                 SCOPED_TRACE(f.Name + " cut at " + std::to_string(cut) + " of " + std::to_string(file.size()));
                 const bool onlyPadLost = i < f.Parts.size() && cut - at[i] >= 8 + PayloadLength(f.Parts[i]);
                 ExpectOutcome(Decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut))),
-                              FromParts(f, onlyPadLost ? i + 1 : i, cut != at[i] && !onlyPadLost));
+                              FromParts(f, onlyPadLost ? i + 1 : i, cut != at[i] && !onlyPadLost,
+                                        i < f.Parts.size() && cut - at[i] >= 8));
             }
         }
     }
@@ -265,8 +268,8 @@ TEST(MalformedEa, CutAtEveryChunkBoundaryAndInside)
 
 TEST(MalformedEa, ChunkSizes)
 {
-    // A size below 8 (0x80000000 and up among them) ends the stream at that head, without a
-    // further stream from there; a payload longer than the file ends it as a cut-off one does.
+    // A size below 8 (0x80000000 and up among them) or a payload longer than the file: the chunk
+    // cannot be read, and the stream ends as one cut inside it does, without a further stream.
     const std::uint32_t endingSizes[] = {0, 7, 0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu};
     // Sizes that fit make the next head come from inside the chunk: the run still ends cleanly
     // and the chunks before stay in the output as they were.
@@ -279,7 +282,7 @@ TEST(MalformedEa, ChunkSizes)
                 SCOPED_TRACE(f.Name + ": " + f.Parts[k].Id + " #" + std::to_string(k) + " of size " + std::to_string(size));
                 Bytes file = f.File();
                 SetLE32(file, at[k] + 4, size);
-                ExpectOutcome(Decode(file), FromParts(f, k, size == 0x7FFFFFFFu));
+                ExpectOutcome(Decode(file), FromParts(f, k, true, true));
             }
             for (std::uint32_t size : fittingSizes) {
                 SCOPED_TRACE(f.Name + ": " + f.Parts[k].Id + " #" + std::to_string(k) + " of size " + std::to_string(size));

@@ -19,6 +19,7 @@ struct LineCase {
     bool Version = false;
     bool NoOverwrite = false;
     bool Quiet = false;
+    bool WavBeside = false;
 };
 
 const std::set<std::string> kFilesThere = {"-x.vp6", "-n.vp6", "--odd"};
@@ -37,6 +38,8 @@ TEST(CommandLine, OptionsInputsAndUsageErrors)
         {{"-n", "a", "-q", "-o", "out", "b"}, "", {"a", "b"}, "out", false, false, true, true},
         {{"--no-overwrite", "--quiet", "--output-dir", "o u t", "a"}, "", {"a"}, "o u t", false, false, true, true},
         {{"--output-dir=x/y", "a", "-o", "z"}, "", {"a"}, "z"},
+        {{"a.vp6", "--wav"}, "", {"a.vp6"}, "", false, false, false, false, true},
+        {{"-w", "a.vp6"}, "spoolcat: unknown option -w"},
         {{"-h"}, "", {}, "", true},
         {{"--help", "a"}, "", {"a"}, "", true},
         {{"--version"}, "", {}, "", false, true},
@@ -68,6 +71,7 @@ TEST(CommandLine, OptionsInputsAndUsageErrors)
         EXPECT_EQ(line.Version, c.Version) << label;
         EXPECT_EQ(line.NoOverwrite, c.NoOverwrite) << label;
         EXPECT_EQ(line.Quiet, c.Quiet) << label;
+        EXPECT_EQ(line.WavBeside, c.WavBeside) << label;
     }
 }
 

@@ -320,8 +320,6 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         {"head cut off", Join({movie, Bytes{'M', 'V', '0'}}), 1, "", true},
         {"payload cut off", cutPayload, 1, "", true},
         {"zero bytes short of a head at the end", Join({movie, Bytes(5, 0)}), 1, ""},
-        {"size below 8 after zero bytes", Join({movie, Bytes(5, 0), Bytes{'M', 'V', '0', 'F', 4, 0, 0, 0}}), 1, "t_1.avi"},
-        {"size below 8 right after", Join({movie, Bytes{'X', 'Y', 'Z', 'W', 0xFF, 0xFF, 0xFF, 0xFF}, movie}), 1, ""},
         // No count ever comes: the frames held back for it go out after the end of the audio.
         {"count of -1, late", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey),
                                     Chunk("SCCl", badCount), Chunk("MV0F", kDelta), Chunk("SCCl", badCount), Chunk("SCEl", {}),
@@ -343,6 +341,56 @@ TEST(DemuxStream, DamagedFilesEndCleanly)
         if (!c.extraFile.empty()) {
             EXPECT_FALSE(std::filesystem::exists(c.extraFile)) << "a stream of nothing but a bad head";
         }
+    }
+}
+
+// A chunk size below the chunk's own head or past the end of the file ends the stream as a file cut
+// inside a chunk does: what was decoded is kept, the run says so and fails. Also when the chunk comes
+// before any output was opened (then there is no file, but there is the warning).
+TEST(DemuxStream, DamagedChunkSizesAreACut)
+{
+    const Bytes movie = Join({Chunk("MVhd", kMovie), Chunk("MV0K", kKey)});
+    const auto sized = [](const char* id, std::uint32_t size, const Bytes& payload) {
+        Bytes chunk = Chunk(id, payload);
+        for (int i = 0; i < 4; ++i)
+            chunk[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+        return chunk;
+    };
+    const Audio audio = TwoChunks();
+    struct Case {
+        const char* Name;
+        Bytes File;
+        int Frames; // in t.avi; -1: no t.avi
+        std::string Warnings;
+    };
+    const Case cases[] = {
+        {"frame past the end", Join({movie, sized("MV0F", 0xF0000000, kDelta), Chunk("MV0F", kDelta)}), 1,
+         "'t.vp6' ends inside a chunk after 1 of 2 frames\n"},
+        {"first frame past the end", Join({Chunk("MVhd", kMovie), sized("MV0K", 0xF0000000, kKey), Chunk("MV0F", kDelta)}),
+         -1, "'t.vp6' ends inside a chunk after 0 of 2 frames\n"},
+        {"count past the end", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), Chunk("MV0K", kKey),
+                                     sized("SCCl", 0xF0000000, Count(2)), Chunk("SCDl", audio.Chunks[0])}),
+         -1, "'t.vp6' ends inside a chunk after 0 of 2 frames\n"},
+        {"count below its head", Join({Chunk("MVhd", kMovie), Chunk("SCHl", kHeader), sized("SCCl", 4, Count(2)),
+                                       Chunk("MV0K", kKey), Chunk("SCDl", audio.Chunks[0])}),
+         -1, "'t.vp6' ends inside a chunk after 0 of 2 frames\n"},
+        {"unknown chunk below its head", Join({movie, Bytes{'X', 'Y', 'Z', 'W', 0xFF, 0xFF, 0xFF, 0xFF}, movie}), 1,
+         "'t.vp6' ends inside a chunk after 1 of 2 frames\n"},
+        // The first stream ends cleanly, short of a frame; the second is nothing but a damaged head.
+        {"below its head after zero bytes", Join({movie, Bytes(5, 0), Bytes{'M', 'V', '0', 'F', 4, 0, 0, 0}}), 1,
+         "'t.vp6' ends after 1 of 2 frames\nspoolcat: warning: stream 2 of 't.vp6' ends inside a chunk\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        eatest::ScratchDir dir;
+        const RunResult r = DecodeBytes("t.vp6", c.File);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Err, "spoolcat: warning: " + c.Warnings);
+        EXPECT_EQ(std::filesystem::exists("t.avi"), c.Frames >= 0);
+        if (c.Frames >= 0) {
+            EXPECT_EQ(MoviChunks(eatest::ReadFile("t.avi")).size(), static_cast<std::size_t>(c.Frames));
+        }
+        EXPECT_FALSE(std::filesystem::exists("t_1.avi"));
     }
 }
 

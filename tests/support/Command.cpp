@@ -2,14 +2,20 @@
 #include "support/Command.h"
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
+#include <csignal>
+#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace eatest {
 
@@ -63,6 +69,70 @@ bool HaveProgram(const std::string& name)
     const bool have = Run("command -v " + name + " >/dev/null").ExitCode == 0;
     found.emplace(name, have);
     return have;
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t usual, none;
+    sigemptyset(&usual);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        sigaddset(&usual, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &usual);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int failed = posix_spawn(&pid_, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    if (failed != 0)
+        throw std::runtime_error("cannot start " + arguments[0]);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (Running()) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+}
+
+bool RunningProgram::Running()
+{
+    if (status_)
+        return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_)
+        status_ = status;
+    return !status_;
+}
+
+void RunningProgram::Signal(int signal)
+{
+    if (!status_)
+        ::kill(pid_, signal);
+}
+
+int RunningProgram::Wait()
+{
+    if (!status_) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        status_ = status;
+    }
+    return *status_;
 }
 
 } // namespace eatest

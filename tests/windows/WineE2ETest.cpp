@@ -1,7 +1,8 @@
-// The Windows builds of spoolcat and reelbinder-cli, run through wine, against the Linux builds.
-// Each case makes its inputs once and links them into two folders; each build runs in its own
-// folder. Both folders must end with the same files, byte for byte, and the console texts must be
-// the same apart from the Windows line end (CRLF) and the banner's bullet (0xFE there, U+25A0 here).
+// The Windows builds of spoolcat, reelbinder-cli and tonesmith-cli, run through wine, against the
+// Linux builds. Each case makes its inputs once and links them into two folders; each build runs in
+// its own folder. Both folders must end with the same files, byte for byte, and the console texts
+// must be the same apart from the Windows line end (CRLF) and the banner's bullet (0xFE there,
+// U+25A0 here). The sound tools' cases read sound files made by sox and lame.
 #include "support/EaStream.h"
 #include "support/RiffWalker.h"
 #include "support/AviFixture.h"
@@ -10,6 +11,8 @@
 #include "support/ScratchDir.h"
 #include "support/Command.h"
 #include "support/Files.h"
+
+#include "codec/eaxa/XaCandidateScan.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,10 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <set>
+#include <thread>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 using eatest::Bytes;
@@ -36,17 +43,37 @@ const fs::path kWindowsBin = WINDOWS_BIN_DIR;
 const std::string kWine = std::string("env -u NO_COLOR WINEPREFIX=") + Quote(WINE_PREFIX) +
                           " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8 " + Quote(WINE) + " ";
 
-enum class Tool { Spoolcat, ReelbinderCli };
+enum class Tool { Spoolcat, ReelbinderCli, TonesmithCli };
 
 std::string LinuxProgram(Tool tool)
 {
-    return Quote(tool == Tool::Spoolcat ? SPOOLCAT_EXE : REELBINDER_CLI_EXE);
+    switch (tool) {
+    case Tool::Spoolcat: return Quote(SPOOLCAT_EXE);
+    case Tool::ReelbinderCli: return Quote(REELBINDER_CLI_EXE);
+    case Tool::TonesmithCli: break;
+    }
+#ifdef TONESMITH_CLI_EXE
+    return Quote(TONESMITH_CLI_EXE);
+#else
+    return "false"; // no case runs it in a build without sound files
+#endif
 }
 
 fs::path WindowsExe(Tool tool)
 {
-    return kWindowsBin / (tool == Tool::Spoolcat ? "spoolcat.exe" : "reelbinder-cli.exe");
+    switch (tool) {
+    case Tool::Spoolcat: return kWindowsBin / "spoolcat.exe";
+    case Tool::ReelbinderCli: return kWindowsBin / "reelbinder-cli.exe";
+    case Tool::TonesmithCli: break;
+    }
+    return kWindowsBin / "tonesmith-cli.exe";
 }
+
+// The Windows build reads sound files where it has tonesmith-cli.exe: both come with the sound
+// libraries (scripts/build-windows-deps).
+bool HaveWindowsSoundFiles() { return fs::exists(WindowsExe(Tool::TonesmithCli)); }
+
+std::string Wine(Tool tool) { return kWine + Quote(WindowsExe(tool).string()); }
 
 bool HaveWindowsBuild()
 {
@@ -262,6 +289,38 @@ void CopyDemoSample()
     fs::copy_file(kProjectSamples / "reelbinder-demo.asf", "звук.asf");
 }
 
+// A sound file made by sox from its synthesiser: "sox -n ARGS".
+void Sox(const std::string& args)
+{
+    const eatest::CommandResult r = eatest::Run("sox -n " + args);
+    ASSERT_EQ(r.ExitCode, 0) << "sox -n " << args << ": " << r.Err;
+}
+
+std::function<void()> SoxFile(std::string args)
+{
+    return [=] { Sox(args); };
+}
+
+// An MP3 made by lame (constant bit rate) from a sox sound: "sox -n FORMAT lame-in.wav EFFECTS".
+std::function<void()> LameFile(std::string format, std::string effects, std::string name, int kbps)
+{
+    return [=] {
+        Sox(format + " lame-in.wav " + effects);
+        const eatest::CommandResult r =
+            eatest::Run("lame --quiet -b " + std::to_string(kbps) + " lame-in.wav " + Quote(name) + " && rm lame-in.wav");
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    };
+}
+
+// The demo movie's AVI (10 frames at 25 per second) with a sound file of its length.
+std::function<void()> DemoVideoWith(std::function<void()> sound)
+{
+    return [=] {
+        fs::copy_file(kProjectSamples / "reelbinder-demo.avi", "клип.avi");
+        sound();
+    };
+}
+
 // --- The cases -----------------------------------------------------------------------------------
 
 struct Case {
@@ -273,6 +332,7 @@ struct Case {
     std::vector<std::string> Made;  // files the run writes or replaces
     std::vector<std::string> WindowsArgs{}; // the Windows run's, when they differ
     std::string Shared{};           // a file of the shared folder (a real movie, a codec-23 stream), linked in
+    bool SoundFiles = false;        // needs sound-file input in both builds
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
@@ -333,6 +393,27 @@ std::vector<Case> Cases()
              eatest::WriteFile("cut.vp6", movie);
          },
          {"cut.vp6"}, 1, {"cut.avi"}},
+        {"SpoolcatDamagedChunkSize", Spoolcat,
+         [] {
+             WriteMovie("bad.vp6")();
+             Bytes movie = eatest::ReadFile("bad.vp6");
+             const auto chunks = eatest::ReadEaChunks(movie, eatest::EaLayout::Padded);
+             std::size_t at = 0;
+             for (std::size_t i = 0; i < 5; ++i) // MVhd SCHl MV0K SCCl SCDl: the next is the second frame
+                 at += ea::ChunkHeader::kBytes + chunks[i].Payload.size() + chunks[i].Payload.size() % 2;
+             ea::StoreLE32(movie.data() + at + 4, 0xF0000000);
+             eatest::WriteFile("bad.vp6", movie);
+         },
+         {"bad.vp6"}, 1, {"bad.avi"}},
+        // Two inputs of one run with one output name: the second is refused.
+        {"SpoolcatSameOutputTwice", Spoolcat,
+         [] {
+             WriteMovie("a.vp6")();
+             fs::create_directory("sub");
+             WriteMovie("sub/a.vp6")();
+         },
+         {"-q", "a.vp6", "sub/a.vp6"}, 1, {"a.avi"}, {"-q", "a.vp6", "sub\\a.vp6"}},
+        {"SpoolcatWavBeside", Spoolcat, WriteMovie("a.vp6"), {"--wav", "a.vp6"}, 0, {"a.avi", "a.wav"}},
     };
     for (const std::string movie : {"THX_logo", "ealogo", "Scene16", "blank"})
         cases.push_back({"RealMovie_" + movie, Spoolcat, {}, {movie + ".vp6"}, 0, {movie + ".avi"}, {},
@@ -366,8 +447,50 @@ std::vector<Case> Cases()
         {"OutputIsOwnInput", ReelbinderCli, [] { fs::copy_file(kProjectSamples / "reelbinder-demo.avi", "same.vp6"); },
          {"same.vp6"}, 1, {}},
         {"AviPast2GiB", ReelbinderCli, WriteAviPast2GiB, {"big.avi", "-o", "big.vp6"}, 0, {"big.vp6"}},
+        // The null device is written into, not replaced: nothing appears.
+        {"OutputIsTheNullDevice", ReelbinderCli, CopyDemoSample, {"клип.avi", "-a", "звук.asf", "-o", "/dev/null"}, 0,
+         {}, {"клип.avi", "-a", "звук.asf", "-o", "NUL"}},
     };
     cases.insert(cases.end(), more.begin(), more.end());
+
+#ifdef TONESMITH_CLI_EXE
+    // The sound libraries of both builds (the same Debian versions) read the same samples, and
+    // the encoders code them alike: EA-XA in both searches, with every kernel this processor
+    // runs, and codec 23 through libmp3lame.
+    const std::string stereo = "-b 16 -r 44100 -c 2 in.wav synth 3 pluck C3 pluck G3 vol 0.7";
+    std::vector<Case> sound = {
+        {"TonesmithWavBest", TonesmithCli, SoxFile(stereo), {"in.wav", "out.asf"}, 0, {"out.asf"}},
+        {"TonesmithWavFastPtAt2997", TonesmithCli, SoxFile(stereo),
+         {"in.wav", "out.dat", "--quality", "fast", "--header", "pt", "--fps", "30000/1001"}, 0, {"out.dat"}},
+        {"TonesmithSixChannels", TonesmithCli,
+         SoxFile("-b 16 -r 22050 -c 6 in.wav synth 1 sine 200 sine 300 sine 400 sine 500 sine 600 sine 700"),
+         {"in.wav", "out.asf", "--quality", "fast"}, 0, {"out.asf"}},
+        {"TonesmithFlac24BitDither", TonesmithCli, SoxFile("-b 24 -r 32000 -c 1 in.flac synth 2 sine 300-3000 vol 0.8"),
+         {"in.flac", "out.asf", "--dither"}, 0, {"out.asf"}},
+        {"TonesmithMp3Fast", TonesmithCli, LameFile("-b 16 -r 44100 -c 2", "synth 2 pluck A2 pluck E3", "in.mp3", 128),
+         {"in.mp3", "out.asf", "--quality", "fast"}, 0, {"out.asf"}},
+        {"TonesmithWavCodec23", TonesmithCli, SoxFile(stereo), {"in.wav", "out.asf", "--codec", "23", "--bitrate", "192"}, 0,
+         {"out.asf"}},
+        {"TonesmithFlacCodec23Mpeg2", TonesmithCli, SoxFile("-b 16 -r 22050 -c 1 in.flac synth 2 pluck A2 vol 0.8"),
+         {"in.flac", "out.asf", "--codec", "23"}, 0, {"out.asf"}},
+        {"TonesmithMp3Codec23", TonesmithCli, LameFile("-b 16 -r 32000 -c 2", "synth 2 sine 440 sine 660", "in.mp3", 96),
+         {"in.mp3", "out.asf", "--codec", "23", "--bitrate", "128"}, 0, {"out.asf"}},
+        {"TonesmithUnicodeNames", TonesmithCli, SoxFile("-b 16 -r 22050 -c 1 звук.wav synth 1 pluck C4"),
+         {"звук.wav", "звук.asf"}, 0, {"звук.asf"}},
+        {"TonesmithNotASoundFile", TonesmithCli, [] { eatest::WriteFile("notes.wav", Bytes{'t', 'e', 'x', 't'}); },
+         {"notes.wav", "out.asf"}, 1, {}},
+        {"TonesmithUsageError", TonesmithCli, {}, {"in.wav", "out.asf", "--no-such-option"}, 2, {}},
+        {"SoundFileWav", ReelbinderCli, DemoVideoWith(SoxFile("-b 16 -r 44100 -c 2 звук.wav synth 0.4 pluck C3")),
+         {"клип.avi", "-a", "звук.wav", "-o", "out.vp6"}, 0, {"out.vp6"}},
+        {"SoundFileFlacCodec23", ReelbinderCli, DemoVideoWith(SoxFile("-b 24 -r 32000 -c 1 in.flac synth 0.4 sine 500")),
+         {"клип.avi", "-a", "in.flac", "--codec", "23"}, 0, {"клип.vp6"}},
+        {"SoundFileMp3", ReelbinderCli, DemoVideoWith(LameFile("-b 16 -r 44100 -c 2", "synth 0.4 pluck G2", "in.mp3", 160)),
+         {"клип.avi", "-a", "in.mp3", "-o", "out.vp6"}, 0, {"out.vp6"}},
+    };
+    for (Case& c : sound)
+        c.SoundFiles = true;
+    cases.insert(cases.end(), sound.begin(), sound.end());
+#endif
     return cases;
 }
 
@@ -380,6 +503,8 @@ TEST_P(WindowsBuild, SameFilesAndTextsAsTheLinuxBuild)
     const fs::path shared = kShared / c.Shared;
     if (!c.Shared.empty() && !fs::exists(shared))
         GTEST_SKIP() << shared << " is not there";
+    if (c.SoundFiles && !HaveWindowsSoundFiles())
+        GTEST_SKIP() << "the Windows build in " << kWindowsBin << " has no sound-file input (no tonesmith-cli.exe)";
 
     eatest::ScratchDir dir;
     fs::create_directory("inputs");
@@ -404,7 +529,7 @@ TEST_P(WindowsBuild, SameFilesAndTextsAsTheLinuxBuild)
     }
 
     const Outcome linux = RunIn(dir.Path() / "linux", LinuxProgram(c.Program), c.Args);
-    const Outcome windows = RunIn(dir.Path() / "windows", kWine + Quote(WindowsExe(c.Program).string()),
+    const Outcome windows = RunIn(dir.Path() / "windows", Wine(c.Program),
                                   c.WindowsArgs.empty() ? c.Args : c.WindowsArgs);
 
     // The Linux build does what the case is about, so that two failures never compare equal.
@@ -487,5 +612,138 @@ TEST(WindowsConsole, BannerColoursAndUnicodeNames)
     screen = onConsole(Tool::ReelbinderCli, "нет.avi");
     EXPECT_NE(screen.find("Cannot open file \"нет.avi\""), std::string::npos) << screen;
 }
+
+// Ctrl-C in the middle of a run (wine turns the signal into the console's control event): the
+// temporary output goes and the file it would have replaced stays as it was.
+TEST(WindowsConsole, CtrlCRemovesTheTemporaryOutput)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    eatest::ScratchDir dir;
+    // A movie of 400 frames of 512 KiB whose payloads are holes: long to copy, cheap to make.
+    constexpr std::uint32_t kFrames = 400, kFrameBytes = 512 << 10;
+    {
+        std::ofstream out("big.vp6", std::ios::binary);
+        const Bytes header = eatest::Chunk("MVhd", eatest::MovieHeader(64, 48, kFrames, kFrameBytes, 25, 1));
+        out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        std::uint64_t at = header.size();
+        for (std::uint32_t i = 0; i < kFrames; ++i) {
+            Bytes head{'M', 'V', '0', static_cast<std::uint8_t>(i == 0 ? 'K' : 'F')};
+            eatest::AppendLE32(head, kFrameBytes + 8);
+            out.seekp(static_cast<std::streamoff>(at));
+            out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+            at += kFrameBytes + 8;
+        }
+        out.seekp(static_cast<std::streamoff>(at - 1));
+        out.put(0);
+    }
+    eatest::WriteFile("big.avi", Bytes{'o', 'l', 'd'});
+    const auto hasTemporary = [&] {
+        const auto names = dir.Names();
+        return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.ends_with(".tmp"); });
+    };
+    eatest::RunningProgram run({"/bin/sh", "-c", "exec " + kWine + Quote(WindowsExe(Tool::Spoolcat).string()) + " -q big.vp6"});
+    for (int i = 0; i < 60000 && !hasTemporary() && run.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(run.Running()) << "the run ended before it could be interrupted";
+    ASSERT_TRUE(hasTemporary());
+    run.Signal(SIGINT);
+    run.Wait();
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"big.vp6", "big.avi"}));
+    EXPECT_EQ(eatest::ReadFile("big.avi"), (Bytes{'o', 'l', 'd'}));
+}
+
+// The encoder's vector kernels in the Windows build, with its stack and calling convention: each
+// one this processor runs (under wine the same as here) gives the frames of one at a time.
+TEST(WindowsEncoder, VectorKernelsGiveTheFramesOfOneAtATime)
+{
+    const fs::path tool = kWindowsBin / "xa-kernels.exe";
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "no xa-kernels.exe in " << kWindowsBin << " (scripts/build-windows makes it)";
+    const eatest::CommandResult r = eatest::Run(kWine + Quote(tool.string()) + " </dev/null");
+    const std::string out = AsLinuxText(r.Out);
+    EXPECT_EQ(r.ExitCode, 0) << out << r.Err;
+    bool ran = false;
+    for (const auto& [kernel, name] : {std::pair{eaxa::ScanKernel::Avx2, "avx2"}, std::pair{eaxa::ScanKernel::Avx512, "avx512"}}) {
+        if (!eaxa::ScanKernelRuns(kernel))
+            continue;
+        ran = true;
+        EXPECT_NE(out.find(std::string(name) + ": the same frames as one at a time\n"), std::string::npos) << out;
+    }
+    if (!ran)
+        GTEST_SKIP() << "this processor runs no vector kernel";
+}
+
+#ifdef TONESMITH_CLI_EXE
+std::vector<std::int16_t> DecodedPcm(const fs::path& stream)
+{
+    const eatest::CommandResult r = eatest::Run(Quote(SPOOLCAT_EXE) + " -q -o " + Quote(stream.parent_path()) + " " + Quote(stream));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    fs::path wav = stream;
+    wav.replace_extension(".wav");
+    const Bytes file = eatest::ReadFile(wav);
+    for (const eatest::RiffEntry& e : eatest::RiffChildren(file, 12, file.size()))
+        if (e.Id == "data")
+            return eatest::Samples(std::span(file).subspan(e.Offset, std::min<std::size_t>(e.Size, file.size() - e.Offset)));
+    ADD_FAILURE() << wav << " has no data chunk";
+    return {};
+}
+
+// Resampling is where the builds may differ: libsoxr designs its filter with the C library's
+// sines and exponentials, whose last bits differ between glibc and MinGW, and a sample that lands
+// on the other side of a rounding changes the EA-XA frames around it. The streams have the same
+// chunks, and their sound stays within a hair of each other.
+TEST(WindowsTonesmith, ResampledSoundAgreesWithTheLinuxBuild)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    if (!HaveWindowsSoundFiles())
+        GTEST_SKIP() << "no tonesmith-cli.exe in " << kWindowsBin;
+    eatest::ScratchDir dir;
+    Sox("-b 16 -r 44100 -c 2 in.wav synth 3 pluck C3 pluck G3 vol 0.7");
+    const std::string args = " in.wav {}.asf --rate 32000 --quality fast </dev/null";
+    const auto run = [&](const std::string& program, const std::string& name) {
+        const eatest::CommandResult r = eatest::Run(program + ReplaceAll(args, "{}", name));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return dir.Path() / (name + ".asf");
+    };
+    const fs::path linux = run(LinuxProgram(Tool::TonesmithCli), "linux");
+    const fs::path windows = run(Wine(Tool::TonesmithCli), "windows");
+
+    const auto sizes = [](const fs::path& stream) {
+        std::vector<std::string> chunks;
+        for (const eatest::EaChunk& c : eatest::ReadEaChunks(eatest::ReadFile(stream), eatest::EaLayout::Padded))
+            chunks.push_back(std::string(ea::FourCCText(c.Id).data()) + " " + std::to_string(c.Payload.size()));
+        return chunks;
+    };
+    EXPECT_EQ(sizes(windows), sizes(linux));
+    const std::vector<std::int16_t> a = DecodedPcm(linux);
+    const std::vector<std::int16_t> b = DecodedPcm(windows);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), 3u * 32000 * 2);
+    double signal = 0;
+    double noise = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        signal += static_cast<double>(a[i]) * a[i];
+        noise += static_cast<double>(a[i] - b[i]) * (a[i] - b[i]);
+    }
+    EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 50) << "the builds' sound differs by more than the last bits";
+}
+
+// A file that cannot be opened is said on one line, with the name as typed (the library's
+// Windows message comes with a line break of its own).
+TEST(WindowsTonesmith, MissingInputSaidOnOneLine)
+{
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    if (!HaveWindowsSoundFiles())
+        GTEST_SKIP() << "no tonesmith-cli.exe in " << kWindowsBin;
+    eatest::ScratchDir dir;
+    const eatest::CommandResult r = eatest::Run(Wine(Tool::TonesmithCli) + " нет.wav out.asf </dev/null");
+    EXPECT_EQ(r.ExitCode, 1);
+    const std::string err = AsLinuxText(r.Err);
+    EXPECT_EQ(err.rfind("tonesmith-cli: нет.wav: cannot be read as sound: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("out.asf"));
+}
+#endif
 
 } // namespace

@@ -1,14 +1,14 @@
 // What the encoder's vector code shares: the x86 intrinsics where the build uses them, and the
 // packing of two 16-bit values into one lane.
 //
-// The vector code is built for x86-64 with GCC or clang and chosen at run time. It is left out on
-// Windows, whose 64-bit calling convention does not align the stack for the spills of such
-// vectors in the compilers we build with.
+// The vector code is built for x86-64 with GCC or clang and chosen at run time, on Windows too:
+// there the stack is only 16-byte aligned, so the MinGW build moves vectors to and from memory
+// with unaligned instructions only (see eat_eaxa_encoder in common/CMakeLists.txt).
 #pragma once
 
 #include <cstdint>
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#if defined(__GNUC__) && defined(__x86_64__)
 #define EAXA_VECTORS 1
 // GCC 12's AVX-512 headers fill the unused merge operand of unmasked instructions with an
 // undefined value, which its uninitialised-use check then reports wherever they are inlined.

@@ -1,12 +1,17 @@
-// make-fuzz-seeds OUTDIR [MP3...]: writes the seed inputs of every fuzz target, one folder per
+// make-fuzz-seeds OUTDIR [SOUND...]: writes the seed inputs of every fuzz target, one folder per
 // target, from the valid fixtures of the robustness tests, the samples bundled with the project,
-// MP3 files repacked into codec-23 streams and codec-23 frames built in code.
+// sound files (MP3 files also repacked into codec-23 streams), codec-23 frames, WAV and AIFF files
+// and VP6 key frames built in code, and VP6 frames of the real movies where the shared samples are
+// there.
 #include "support/ValidFixtures.h"
 
+#include "support/EaMovie.h"
 #include "support/EaStream.h"
 #include "support/FrameBuilder.h"
 #include "support/Mp3Repack.h"
 #include "support/Files.h"
+#include "support/SoundFixtures.h"
+#include "support/Vp6Frames.h"
 
 #include <ea/ByteOrder.h>
 
@@ -84,12 +89,30 @@ Bytes Layer3Input(std::span<const std::uint8_t> payload, int channels, std::uint
     return input;
 }
 
-// Codec-23 streams from MP3 files: the whole stream for spoolcat, its first chunks for the decoder.
-void WriteMp3Seeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
+// The sound-file fuzz input: a byte that chooses the run (rate, dither, codec, frame rate,
+// header), then the file.
+Bytes SoundInput(std::uint8_t choice, const Bytes& file)
 {
-    for (const std::string& name : mp3Files) {
+    Bytes input{choice};
+    eatest::Append(input, file);
+    return input;
+}
+
+// Sound files as they are for the sound-file input, each with a few runs; codec-23 streams from
+// the MP3 files among them: the whole stream for spoolcat, its first chunks for the decoder.
+void WriteSoundFileSeeds(SeedWriter& seeds, const std::vector<std::string>& soundFiles)
+{
+    for (const eatest::SoundFixture& f : eatest::SoundFixtures())
+        for (const int choice : {0x00, 0x0C, 0x35, 0xE3})
+            seeds.Add("sound", f.Name + "-" + std::to_string(choice), SoundInput(static_cast<std::uint8_t>(choice), f.File));
+    for (const std::string& name : soundFiles) {
         std::ifstream in(name, std::ios::binary);
-        const Bytes mp3{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const Bytes sound{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        seeds.Add("sound", fs::path(name).filename().string(), SoundInput(0x00, sound));
+        seeds.Add("sound", fs::path(name).filename().string() + "-48k", SoundInput(0x06, sound));
+        if (fs::path(name).extension() != ".mp3")
+            continue;
+        const Bytes& mp3 = sound;
         const eatest::Mp3Granules granules = eatest::RepackMp3(mp3);
         eatest::StreamLayout layout;
         layout.granulesPerChunk = {6, 5};
@@ -141,9 +164,68 @@ void WriteLayer3FeatureSeeds(SeedWriter& seeds)
     }
 }
 
-void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
+// The VP6 fuzz input: frames one after the other, each after its 16-bit little-endian length.
+Bytes Vp6Input(const std::vector<Bytes>& frames)
 {
-    WriteMp3Seeds(seeds, mp3Files);
+    Bytes input;
+    for (const Bytes& f : frames) {
+        input.push_back(static_cast<std::uint8_t>(f.size() & 0xFF));
+        input.push_back(static_cast<std::uint8_t>(f.size() >> 8));
+        eatest::Append(input, f);
+    }
+    return input;
+}
+
+// Key frames built in code in every version, profile and layout, a size change, a frame cut
+// short; and runs of real frames (key and inter, range- and Huffman-coded) where the real movies
+// are at hand.
+void WriteVp6Seeds(SeedWriter& seeds)
+{
+    struct Variant {
+        const char* Name;
+        int Version;
+        int Profile;
+        bool TwoPartitions;
+    };
+    for (const Variant v : {Variant{"v7-simple", 7, 0, true}, Variant{"v7-simple-one-part", 7, 0, false},
+                            Variant{"v6-simple", 6, 0, true}, Variant{"v8-advanced", 8, 3, true},
+                            Variant{"v8-advanced-one-part", 8, 3, false}}) {
+        eatest::KeyFrameRecipe r;
+        r.MbCols = 4;
+        r.MbRows = 3;
+        r.Version = v.Version;
+        r.Profile = v.Profile;
+        r.TwoPartitions = v.TwoPartitions;
+        r.DcToken = [](int row, int col, int block) { return (row * 5 + col * 3 + block) % 9 - 4; };
+        const Bytes key = eatest::BuildKeyFrame(r);
+        seeds.Add("vp6", v.Name, Vp6Input({key}));
+        r.MbCols = 2;
+        seeds.Add("vp6", std::string(v.Name) + "-resized", Vp6Input({key, eatest::BuildKeyFrame(r)}));
+        seeds.Add("vp6", std::string(v.Name) + "-cut", Vp6Input({key, Bytes(key.begin(), key.end() - 12)}));
+    }
+
+    const fs::path samples = eatest::SharedSamples();
+    if (samples.empty())
+        return;
+    struct Run {
+        const char* Movie;
+        std::size_t First; // frames 0, then First.. First + 3
+    };
+    for (const Run run : {Run{"THX_logo.vp6", 1}, Run{"THX_logo.vp6", 13}, Run{"Scene16.vp6", 1}, Run{"blank.vp6", 1}}) {
+        const auto frames = eatest::MovieFrames(eatest::ReadEaChunks(eatest::ReadFile(samples / run.Movie),
+                                                                     eatest::EaLayout::Padded));
+        std::vector<Bytes> picked;
+        for (std::size_t i : {std::size_t{0}, run.First, run.First + 1, run.First + 2, run.First + 3})
+            if (i < frames.size() && frames[i].Data.size() <= 0xFFFF)
+                picked.push_back(frames[i].Data);
+        seeds.Add("vp6", fs::path(run.Movie).stem().string() + "-" + std::to_string(run.First), Vp6Input(picked));
+    }
+}
+
+void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& soundFiles)
+{
+    WriteVp6Seeds(seeds);
+    WriteSoundFileSeeds(seeds, soundFiles);
     WriteLayer3FeatureSeeds(seeds);
     Bytes twoStreams;
     for (const eatest::EaFixture& f : eatest::EaFixtures()) {
@@ -184,7 +266,7 @@ void WriteSeeds(SeedWriter& seeds, const std::vector<std::string>& mp3Files)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: make-fuzz-seeds OUTDIR [MP3...]\n";
+        std::cerr << "usage: make-fuzz-seeds OUTDIR [SOUND...]\n";
         return 2;
     }
     try {
