@@ -739,7 +739,10 @@ TEST(WindowsTonesmith, MissingInputSaidOnOneLine)
     const eatest::CommandResult r = eatest::Run(Wine(Tool::TonesmithCli) + " нет.wav out.asf </dev/null");
     EXPECT_EQ(r.ExitCode, 1);
     const std::string err = AsLinuxText(r.Err);
-    EXPECT_EQ(err.rfind("tonesmith-cli: нет.wav: cannot be read as sound: ", 0), 0u) << err;
+    // The same line as the Linux build's, with the system's reason.
+    const eatest::CommandResult linux = eatest::Run(LinuxProgram(Tool::TonesmithCli) + " нет.wav out.asf </dev/null");
+    EXPECT_EQ(err, linux.Err);
+    EXPECT_EQ(err.rfind("tonesmith-cli: нет.wav: cannot be read: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.find('\r'), std::string::npos) << err;
     EXPECT_FALSE(fs::exists("out.asf"));
